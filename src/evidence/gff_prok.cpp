@@ -1,0 +1,8 @@
+// GFFprok: the evidence store carried by the sequence record.
+#include "evidence/gff_prok.h"
+
+namespace evidence {
+
+void GFFprok::checkSequence(const std::string&, uint8_t*, int32_t) {}
+
+}  // namespace evidence

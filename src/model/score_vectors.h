@@ -1,0 +1,39 @@
+// ScoreVectors: the per-model emission score tables (natural logs) that the
+// decoder and the gene scorer index with Markov-image word indices.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "model/model.h"
+
+namespace model {
+
+// One coding class: eight vectors of K + 1 entries (K = 4^(ORDM+1)); entry K
+// is the unknown-word score.
+//  slot 0..2  ln P(first nucleotide | rest), word's first nucleotide at codon
+//             position 1..3 (direct genes)
+//  slot 3     ln joint of the column matching the window before the stop
+//  slot 4..6  reverse-complemented conditionals, rotated by ORDM mod 3
+//  slot 7     ln reverse complement of raw column 1 (reverse start window)
+struct CodingVectors {
+  std::array<std::vector<double>, 8> slot;
+};
+
+struct NoncodingVectors {
+  std::vector<double> conditional;         // K + 1 entries
+  std::vector<std::vector<double>> joint;  // joint[m]: 4^(m+1) + 1 entries, m = 0..ORDM
+  std::array<double, 4> letter_frequency{};  // P(A), P(C), P(G), P(T) of NONC (not logs)
+};
+
+struct ScoreVectors {
+  int order = -1;                         // ORDM of the model
+  int word_count = 0;                     // K
+  std::array<CodingVectors, 3> coding;    // classes 1, 2, 3 (class 3 only if has_class3)
+  bool has_class3 = false;
+  NoncodingVectors noncoding;
+  // Class-1 single-letter frequencies per codon position (0 = first base).
+  std::array<std::array<double, 4>, 3> coding_letter_frequency{};
+};
+
+}  // namespace model
