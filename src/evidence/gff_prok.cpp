@@ -3,6 +3,6 @@
 
 namespace evidence {
 
-void GFFprok::checkSequence(const std::string&, uint8_t*, int32_t) {}
+void GFFprok::checkSequence(const std::string&, uint8_t*, int32_t) { lastMasked.clear(); }
 
 }  // namespace evidence

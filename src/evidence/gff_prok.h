@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "evidence/segment.h"
 
@@ -13,9 +15,11 @@ class GFFprok {
   virtual ~GFFprok() = default;
 
   // Per-sequence checks, called by the FASTA reader after a record is
-  // encoded: drops segments ending beyond the sequence, masks "M" regions.
+  // encoded: drops segments ending beyond the sequence, masks "M" regions
+  // (codes become 4) and records them in lastMasked.
   void checkSequence(const std::string& name, uint8_t* codes, int32_t length);
 
+  std::vector<std::pair<int32_t, int32_t>> lastMasked;  // 0-based inclusive ranges masked by the last checkSequence
   RegionMap plusRegions;   // plus-strand regions, keyed by stop mark index
   RegionMap minusRegions;  // minus-strand regions
   IdMap plusIds;           // plus-strand ids
