@@ -6,6 +6,7 @@ namespace model {
 void MLOAD::release() {
   RBSM.clear(); RBSM.shrink_to_fit();
   RBSD.clear(); RBSD.shrink_to_fit();
+  RBSM_loaded = RBSD_loaded = false;
   COD1.clear(); COD1.shrink_to_fit();
   COD2.clear(); COD2.shrink_to_fit();
   COD3.clear(); COD3.shrink_to_fit();

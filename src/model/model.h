@@ -25,7 +25,8 @@ inline int word_count(int order) { return 1 << (2 * (order + 1)); }
 struct MLOAD {
   int RBSS = -1;                   // RBS motif width; motif used only when >= 1
   std::vector<double> RBSM;        // RBSS x 4 weights, position-major, A C G T
-  std::vector<double> RBSD;        // spacer distribution, RBSL entries
+  std::vector<double> RBSD;        // spacer distribution, RBSL entries (1 when RBSL < 0)
+  bool RBSM_loaded = false, RBSD_loaded = false;  // values read since the last reset
   int RBSL = -1;                   // spacer entries; negative: fixed-position mode
   int ORDM = -1;                   // order k of every chain
   std::array<double, 4> log_start = {kLogZero, kLogZero, kLogZero, kLogZero};  // ln ATG GTG TTG CTG
@@ -51,6 +52,7 @@ struct MLOAD {
   double coding_unknown_score = kCodingUnknownScore;
   double noncoding_unknown_score = kNoncodingUnknownScore;
   uint8_t genetic_code = 11;       // translation table, set by the driver
+  bool prepared = false;           // prepare() has run: CD1P, CD2P, log_start are logs
 
   // Frees every array and clears the name; calling it twice is harmless.
   void release();

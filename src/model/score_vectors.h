@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "model/model.h"
@@ -35,5 +36,19 @@ struct ScoreVectors {
   // Class-1 single-letter frequencies per codon position (0 = first base).
   std::array<std::array<double, 4>, 3> coding_letter_frequency{};
 };
+
+// Reverse complement of a word index of `order` + 1 nucleotides: the word
+// read backwards with every nucleotide complemented (index 0, all A, maps to
+// K - 1, all T).
+uint32_t reverse_complement_index(uint32_t index, int order);
+
+// Builds every vector of `model` (ORDM 0..8, chains loaded): classes 1 and 2
+// from COD1 and COD2, class 3 from COD3 when the model has it (has_class3),
+// the non-coding set from NONC, and the letter frequencies. All entries are
+// natural logs, kLogZero for a probability of 0; entry K of every vector is
+// the unknown-word score (ln 0.48 coding, ln 0.52 non-coding). Fails with
+// "error, matrix out of memory", or "error, no matrix loaded" for a model
+// whose chains are missing, leaving `vectors` empty.
+[[nodiscard]] bool build_score_vectors(const MLOAD& model, ScoreVectors& vectors);
 
 }  // namespace model

@@ -1,0 +1,314 @@
+// Model files: the whole-file loader, the plain/encoded format check and the
+// parser that fills an MLOAD from a model text.
+#include "model/model_file.h"
+
+#include <charconv>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/format.h"
+#include "model/messages.h"
+#include "model/whole_file.h"
+
+namespace model {
+namespace {
+
+constexpr char kPlainMagic[] = "PHMM";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Walks the tokens of a zero-terminated text without modifying it.
+class Tokens {
+ public:
+  explicit Tokens(const char* text) : p_(text) {}
+
+  // Next token, or false at the end of the text.
+  bool next(std::string& token) {
+    while (*p_ != '\0' && is_blank(*p_)) ++p_;
+    if (*p_ == '\0') return false;
+    const char* start = p_;
+    while (*p_ != '\0' && !is_blank(*p_)) ++p_;
+    token.assign(start, static_cast<size_t>(p_ - start));
+    return true;
+  }
+
+ private:
+  const char* p_;
+};
+
+// Longest prefix of `s` that reads as a decimal integer; 0 when none.
+// Values beyond the 32-bit range are clamped to it.
+int to_integer(const std::string& s) {
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (end == s.c_str()) return 0;
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+// Longest prefix of `s` that reads as a decimal real (sign, digits, point,
+// exponent); 0 when none. Hexadecimal, "inf" and "nan" forms are not numbers
+// here, so a model can never smuggle a NaN past the range checks.
+double to_real(const std::string& s) {
+  const char* b = s.c_str();
+  const char* p = b;
+  if (*p == '+' || *p == '-') ++p;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9') ++p;
+  bool any = p > digits;
+  if (*p == '.') {
+    ++p;
+    const char* frac = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    any = any || p > frac;
+  }
+  if (!any) return 0.0;
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (*q >= '0' && *q <= '9') {
+      while (*q >= '0' && *q <= '9') ++q;
+      p = q;
+    }
+  }
+  const std::string prefix(b, static_cast<size_t>(p - b));
+  return std::strtod(prefix.c_str(), nullptr);
+}
+
+// Reads `count` reals into `values` (already sized). False when the text ends first.
+bool read_values(Tokens& tokens, std::vector<double>& values) {
+  std::string token;
+  for (double& v : values) {
+    if (!tokens.next(token)) return false;
+    v = to_real(token);
+  }
+  return true;
+}
+
+// Reads `count` reals appended one by one, so that a huge count in a short
+// text fails on the missing values instead of allocating first.
+bool read_counted_values(Tokens& tokens, long long count, std::vector<double>& values) {
+  values.clear();
+  std::string token;
+  for (long long i = 0; i < count; ++i) {
+    if (!tokens.next(token)) return false;
+    values.push_back(to_real(token));
+  }
+  return true;
+}
+
+bool parse_text(const char* text, MLOAD& m) {
+  Tokens tokens(text);
+  std::string key, value;
+  // A key whose value is missing at the end of the text is refused as unknown.
+  auto scalar = [&](auto& field, auto convert) {
+    if (!tokens.next(value)) {
+      base::write_error(msg::kUnknownToken, key.c_str());
+      return false;
+    }
+    field = convert(value);
+    return true;
+  };
+  auto real = [&](double& field) { return scalar(field, to_real); };
+  auto integer = [&](int& field) { return scalar(field, to_integer); };
+
+  while (tokens.next(key)) {
+    bool ok = true;
+    if (key == "PHMM") {
+      ok = tokens.next(value);
+      if (!ok) base::write_error(msg::kUnknownToken, key.c_str());
+    } else if (key == "NAME") {
+      ok = scalar(m.NAME, [](const std::string& s) { return s; });
+    } else if (key == "ATG_") {
+      ok = real(m.ATG_);
+    } else if (key == "GTG_") {
+      ok = real(m.GTG_);
+    } else if (key == "TTG_") {
+      ok = real(m.TTG_);
+    } else if (key == "CTG_") {
+      ok = real(m.CTG_);
+    } else if (key == "TAA_") {
+      ok = real(m.TAA_);
+    } else if (key == "TAG_") {
+      ok = real(m.TAG_);
+    } else if (key == "TGA_") {
+      ok = real(m.TGA_);
+    } else if (key == "ORDM") {
+      if (!integer(m.ORDM)) return false;
+      // Drop the chains of any earlier order before checking the new one.
+      m.COD1.clear(); m.COD2.clear(); m.COD3.clear(); m.NONC.clear();
+      m.COD1_loaded = m.COD2_loaded = m.COD3_loaded = m.NONC_loaded = false;
+      if (m.ORDM < 0 || m.ORDM > kMaxOrder) {
+        base::write_error(msg::kModelOrder, m.ORDM);
+        return false;
+      }
+      const size_t words = static_cast<size_t>(word_count(m.ORDM));
+      try {
+        m.COD1.assign(3 * words, 0.0);
+        m.COD2.assign(3 * words, 0.0);
+        m.NONC.assign(words, 0.0);
+      } catch (const std::bad_alloc&) {
+        m.COD1.clear(); m.COD2.clear(); m.NONC.clear();
+        base::write_error(msg::kMatrixNoMemory);
+        return false;
+      }
+    } else if (key == "MINC") {
+      ok = integer(m.MINC);
+    } else if (key == "MAXC") {
+      ok = integer(m.MAXC);
+    } else if (key == "MAXN") {
+      ok = integer(m.MAXN);
+    } else if (key == "NDEC") {
+      ok = real(m.NDEC);
+    } else if (key == "CDEC") {
+      ok = real(m.CDEC);
+    } else if (key == "CDCD") {
+      ok = real(m.CDCD);
+    } else if (key == "CD1P") {
+      ok = real(m.CD1P);
+    } else if (key == "CD2P") {
+      ok = real(m.CD2P);
+    } else if (key == "COD1" || key == "COD2" || key == "NONC") {
+      std::vector<double>& chain = key == "COD1" ? m.COD1 : key == "COD2" ? m.COD2 : m.NONC;
+      bool& loaded = key == "COD1" ? m.COD1_loaded : key == "COD2" ? m.COD2_loaded : m.NONC_loaded;
+      if (chain.empty()) {
+        base::write_error(msg::kMissingOrder);
+        return false;
+      }
+      if (!read_values(tokens, chain)) {
+        base::write_error(key == "COD1" ? msg::kOutOfCoding1 : key == "COD2" ? msg::kOutOfCoding2 : msg::kOutOfNoncoding);
+        return false;
+      }
+      loaded = true;
+    } else if (key == "COD3") {
+      // The order fixes how many values follow; without it they cannot be counted.
+      if (m.ORDM < 0 || m.NONC.empty()) {
+        base::write_error(msg::kMissingOrder);
+        return false;
+      }
+      try {
+        m.COD3.assign(3 * static_cast<size_t>(word_count(m.ORDM)), 0.0);
+      } catch (const std::bad_alloc&) {
+        base::write_error(msg::kMatrixNoMemory);
+        return false;
+      }
+      if (!read_values(tokens, m.COD3)) {
+        m.COD3_loaded = false;
+        base::write_error(msg::kOutOfCoding3);
+        return false;
+      }
+      m.COD3_loaded = true;
+    } else if (key == "RBSS") {
+      ok = integer(m.RBSS);
+    } else if (key == "RBSL") {
+      ok = integer(m.RBSL);
+    } else if (key == "RBSM" || key == "RBSD") {
+      if (m.RBSS < 1) continue;  // no motif: the key takes no values
+      const bool matrix = key == "RBSM";
+      // Before any RBSL the spacer distribution holds exactly one value.
+      const long long count = matrix ? 4LL * m.RBSS : (m.RBSL < 0 ? 1 : m.RBSL);
+      std::vector<double>& target = matrix ? m.RBSM : m.RBSD;
+      bool read_ok = false;
+      try {
+        read_ok = read_counted_values(tokens, count, target);
+      } catch (const std::bad_alloc&) {
+        target.clear();
+        base::write_error(msg::kRbsNoMemory);
+        return false;
+      }
+      (matrix ? m.RBSM_loaded : m.RBSD_loaded) = read_ok;
+      if (!read_ok) {
+        base::write_error(msg::kOutOfRbs);
+        return false;
+      }
+    } else {
+      base::write_error(msg::kUnknownToken, key.c_str());
+      return false;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void encode_model_text(std::string& text) {
+  for (char& c : text) c = static_cast<char>(encode_model_byte(static_cast<uint8_t>(c)));
+}
+
+void decode_model_text(std::string& text) {
+  for (char& c : text) c = static_cast<char>(decode_model_byte(static_cast<uint8_t>(c)));
+}
+
+ModelFileForm model_file_form(const std::string& bytes) {
+  if (bytes.size() < 4) return ModelFileForm::Invalid;
+  if (bytes.compare(0, 4, kPlainMagic) == 0) return ModelFileForm::Plain;
+  for (int i = 0; i < 4; ++i) {
+    if (decode_model_byte(static_cast<uint8_t>(bytes[static_cast<size_t>(i)])) != static_cast<uint8_t>(kPlainMagic[i])) {
+      return ModelFileForm::Invalid;
+    }
+  }
+  return ModelFileForm::Encoded;
+}
+
+bool MODELFILE::load_whole_file() {
+  buffer.clear();
+  size = 0;
+  switch (model::load_whole_file(file_name, buffer)) {
+    case WholeFileStatus::Ok:
+      break;
+    case WholeFileStatus::NotFound:
+      base::write_error(msg::kFileNotFound, file_name.c_str());
+      return false;
+    case WholeFileStatus::NoMemory:
+      base::write_error(msg::kFileNoMemory, file_name.c_str());
+      return false;
+    case WholeFileStatus::OpenFailed:
+    case WholeFileStatus::ReadFailed:
+      base::write_error(msg::kFileReadError, file_name.c_str());
+      return false;
+  }
+  if (buffer.empty()) {
+    base::write_error(msg::kFileSizeZero, file_name.c_str());
+    return false;
+  }
+  size = static_cast<int32_t>(buffer.size());
+  return true;
+}
+
+bool MODELFILE::check_format() {
+  switch (model_file_form(buffer)) {
+    case ModelFileForm::Plain:
+      return true;
+    case ModelFileForm::Encoded:
+      decode_model_text(buffer);
+      return true;
+    case ModelFileForm::Invalid:
+      break;
+  }
+  base::write_error(msg::kNotModelFormat);
+  return false;
+}
+
+bool MODELFILE::parse() { return parse_text(buffer.c_str(), *model); }
+
+bool MODELFILE::read() {
+  const bool ok = load_whole_file() && check_format() && parse();
+  buffer.clear();
+  buffer.shrink_to_fit();
+  return ok;
+}
+
+bool read_model_file(const std::string& file_name, MLOAD& model) {
+  MODELFILE file(file_name, model);
+  return file.read();
+}
+
+bool parse_model_text(const std::string& text, MLOAD& model) { return parse_text(text.c_str(), model); }
+
+}  // namespace model

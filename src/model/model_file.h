@@ -1,0 +1,62 @@
+// Model files: the whole-file loader, the plain/encoded format check and the
+// parser that fills an MLOAD from a model text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/model.h"
+
+namespace model {
+
+// An encoded model file stores every byte of the plain text lowered by this
+// offset (mod 256). It maps printable ASCII and the blanks onto bytes 98..215,
+// so an encoded text never holds a NUL, a blank, '#', '_' or the key "PHMM".
+constexpr uint8_t kModelEncodingOffset = 0xA7;
+
+inline uint8_t encode_model_byte(uint8_t plain) { return static_cast<uint8_t>(plain - kModelEncodingOffset); }
+inline uint8_t decode_model_byte(uint8_t coded) { return static_cast<uint8_t>(coded + kModelEncodingOffset); }
+
+// Encodes or decodes a whole text in place.
+void encode_model_text(std::string& text);
+void decode_model_text(std::string& text);
+
+enum class ModelFileForm { Plain, Encoded, Invalid };
+
+// Form of a model file from its first four bytes ("PHMM", plain or encoded).
+// Shorter texts are Invalid.
+ModelFileForm model_file_form(const std::string& bytes);
+
+// Loader of one model file into a borrowed MLOAD.
+struct MODELFILE {
+  int32_t size = 0;       // bytes in the file
+  std::string buffer;     // the file's bytes; c_str() is the zero-terminated text
+  std::string file_name;  // the file read
+  MLOAD* model = nullptr; // filled by parse(); not owned
+
+  MODELFILE(const std::string& name, MLOAD& target) : file_name(name), model(&target) {}
+
+  // Reads the whole file. Fails with "error: file <%s> is not found",
+  // "... not enough memory to load file <%s>", "... reading file <%s>" or
+  // "... has size 0" on stderr.
+  [[nodiscard]] bool load_whole_file();
+  // Accepts the plain or encoded form, decoding in place; otherwise fails
+  // with "error, not valid model file format".
+  [[nodiscard]] bool check_format();
+  // Parses the buffer into the model (see parse_model_text).
+  [[nodiscard]] bool parse();
+  // Load, check, parse; the buffer is freed afterwards in every case.
+  [[nodiscard]] bool read();
+};
+
+// Loads `file_name` (plain or encoded form) and parses it into `model`.
+// Returns false after writing the message of the first failure to stderr.
+[[nodiscard]] bool read_model_file(const std::string& file_name, MLOAD& model);
+
+// Parses a model text (no format check; the text ends at its first NUL)
+// into `model`, key by key. Values stored before an error stay in the model.
+// Orders outside 0..8 are refused with "error, model order %d" before any
+// chain is allocated. Returns false after writing the message.
+[[nodiscard]] bool parse_model_text(const std::string& text, MLOAD& model);
+
+}  // namespace model

@@ -1,0 +1,50 @@
+// Reading a whole file into memory, for model and parameter files.
+#include "model/whole_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <new>
+#include <system_error>
+
+namespace model {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+WholeFileStatus load_whole_file(const std::string& file_name, std::string& text) {
+  text.clear();
+  std::error_code ec;
+  const std::filesystem::path path(file_name);
+  if (file_name.empty() || !std::filesystem::is_regular_file(path, ec)) return WholeFileStatus::NotFound;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return WholeFileStatus::NotFound;
+  // Sizes are 32-bit signed quantities; anything larger cannot be held.
+  if (size > static_cast<std::uintmax_t>(std::numeric_limits<int>::max())) return WholeFileStatus::NoMemory;
+  try {
+    text.resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return WholeFileStatus::NoMemory;
+  } catch (const std::length_error&) {
+    return WholeFileStatus::NoMemory;
+  }
+  std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file_name.c_str(), "rb"));
+  if (!in) {
+    text.clear();
+    return WholeFileStatus::OpenFailed;
+  }
+  const size_t got = text.empty() ? 0 : std::fread(&text[0], 1, text.size(), in.get());
+  if (std::ferror(in.get())) {
+    text.clear();
+    return WholeFileStatus::ReadFailed;
+  }
+  text.resize(got);
+  return WholeFileStatus::Ok;
+}
+
+}  // namespace model

@@ -1,0 +1,22 @@
+// Reading a whole file into memory, for model and parameter files.
+#pragma once
+
+#include <string>
+
+namespace model {
+
+enum class WholeFileStatus {
+  Ok,
+  NotFound,    // the size could not be obtained (no such file, not a regular file)
+  NoMemory,    // the buffer could not be allocated
+  OpenFailed,  // the file could not be opened for binary reading
+  ReadFailed,  // the read reported an error
+};
+
+// Reads every byte of `file_name` into `text` (which may then hold NUL bytes;
+// text.c_str() is the zero-terminated buffer of size + 1 bytes). The size is
+// taken from the file system first; a file that shrinks meanwhile yields the
+// bytes actually read. Writes no message: callers word their own.
+[[nodiscard]] WholeFileStatus load_whole_file(const std::string& file_name, std::string& text);
+
+}  // namespace model
