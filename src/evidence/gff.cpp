@@ -1,0 +1,193 @@
+// GFF: reader of the evidence file.
+#include "evidence/gff.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "base/fatal_exit.h"
+#include "base/format.h"
+#include "evidence/messages.h"
+
+namespace evidence {
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Reads the whole file into `text`; false when it cannot be opened or read
+// (a directory opens but fails on the first read).
+bool read_whole_file(const std::string& name, std::string& text) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "rb"));
+  if (!file) return false;
+  char buffer[1 << 16];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
+  return std::ferror(file.get()) == 0;
+}
+
+// Integer columns read like strtol: optional white space and sign, then the
+// leading digits; no digits gives 0. Values beyond 32 bits saturate, so a
+// huge coordinate stays huge (and is later dropped as out of sequence)
+// instead of wrapping round.
+int32_t parse_coordinate(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT32_MAX) return negative ? INT32_MIN : INT32_MAX;
+  }
+  return static_cast<int32_t>(negative ? -value : value);
+}
+
+// Column 6: "." is 0; otherwise a real number. Text that is no number, and
+// values that are not finite, give 0 (an infinite bonus would poison every
+// path score of the decoder).
+double parse_score(const std::string& text) {
+  if (text == ".") return 0;
+  double value = std::strtod(text.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
+}
+
+}  // namespace
+
+void GFF::reject(const char* reason, const std::string& line) const {
+  if (std::FILE* out = logStream()) std::fprintf(out, "%s\n%s\n", reason, line.c_str());
+}
+
+bool GFF::parseLine(const std::string& line, EvidenceRecord& record) const {
+  bool only_blanks = true;
+  for (char c : line) only_blanks = only_blanks && is_blank(c);
+  if (only_blanks) return false;
+  if (line[0] == '#') return false;
+  if (line[0] == '\t') {
+    reject(msg::kLineStartsWithTab, line);
+    return false;
+  }
+
+  // Nine columns; a run of tabs is one separator.
+  std::string column[9];
+  size_t pos = 0;
+  for (int c = 0; c < 9; ++c) {
+    while (pos < line.size() && line[pos] == '\t') ++pos;
+    if (pos == line.size()) {
+      reject(msg::kNineFields, line);
+      return false;
+    }
+    size_t tab = line.find('\t', pos);
+    if (tab == std::string::npos) tab = line.size();
+    column[c] = line.substr(pos, tab - pos);
+    pos = tab;
+  }
+
+  record.seqid = column[0];
+  record.source = column[1];
+  record.type = column[2];
+  record.start = parse_coordinate(column[3]);
+  if (record.start < 1) {
+    reject(msg::kStartBelowOne, line);
+    return false;
+  }
+  record.end = parse_coordinate(column[4]);
+  if (record.end < 1) {
+    reject(msg::kEndBelowOne, line);
+    return false;
+  }
+  if (record.end < record.start) {
+    reject(msg::kEndBeforeStart, line);
+    return false;
+  }
+  record.score = parse_score(column[5]);
+  if (column[6].size() != 1 || (column[6][0] != '+' && column[6][0] != '-' && column[6][0] != '.')) {
+    reject(msg::kBadStrand, line);
+    return false;
+  }
+  record.strand = column[6][0];
+  if (column[7].size() != 1 ||
+      (column[7][0] != '0' && column[7][0] != '1' && column[7][0] != '2' && column[7][0] != '.')) {
+    reject(msg::kBadPhase, line);
+    return false;
+  }
+  record.phase = column[7][0];
+  record.attributes = column[8];
+  if (pos < line.size()) {  // a tab after column 9: a tenth column or a trailing tab
+    reject(msg::kNineFields, line);
+    return false;
+  }
+  return true;
+}
+
+std::string GFF::extractId(const std::string& attributes) {
+  size_t pos = attributes.find("ID=");
+  if (pos == std::string::npos) return {};
+  pos += 3;
+  while (pos < attributes.size() && is_blank(attributes[pos])) ++pos;
+  size_t stop = attributes.find(';', pos);
+  if (stop == std::string::npos) stop = attributes.size();
+  while (stop > pos && is_blank(attributes[stop - 1])) --stop;
+  return attributes.substr(pos, stop - pos);
+}
+
+bool GFF::isAcceptedType(const std::string& type) const {
+  return !acceptedTypes.empty() && acceptedTypes.count(upper(type)) != 0;
+}
+
+void GFF::loadEvidence(const std::string& file_name) {
+  records.clear();
+  acceptedTypes.clear();
+  fillAcceptedTypes();
+
+  if (file_name.empty()) {
+    base::write_error("%s", msg::kFileNameMissing);
+    throw base::FatalExit{};
+  }
+  std::string text;
+  if (!read_whole_file(file_name, text)) {
+    base::write_error(msg::kCannotOpen, file_name.c_str());
+    throw base::FatalExit{};
+  }
+
+  std::FILE* log = logStream();
+  long long lines = 0;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lines;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+
+    EvidenceRecord record;
+    if (!parseLine(line, record)) continue;
+    record.type = upper(record.type);
+    if (!isAcceptedType(record.type)) {
+      if (log) {
+        std::fprintf(log, msg::kUnsupportedType, lines);
+        std::fprintf(log, "%s\n", line.c_str());
+      }
+      continue;
+    }
+    record.line = lines > INT32_MAX ? INT32_MAX : static_cast<int32_t>(lines);
+    record.id = extractId(record.attributes);
+    records.push_back(std::move(record));
+  }
+  if (log) {
+    std::fprintf(log, msg::kLinesInFile, lines);
+    std::fprintf(log, msg::kLinesSelected, static_cast<long long>(records.size()));
+  }
+}
+
+}  // namespace evidence

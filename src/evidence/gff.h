@@ -1,0 +1,72 @@
+// GFF: reader of the evidence file (-e), a tab-separated GFF file of regions
+// known to be coding, non-coding or to be masked.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/loginfo.h"
+
+namespace evidence {
+
+// One accepted line of the evidence file, in file order.
+struct EvidenceRecord {
+  std::string seqid;       // column 1, matched against FASTA record names
+  std::string source;      // column 2, kept, not used
+  std::string type;        // column 3, upper-cased once accepted
+  int32_t start = 0;       // column 4, 1-based, >= 1
+  int32_t end = 0;         // column 5, 1-based inclusive, >= start
+  double score = 0;        // column 6, "." gives 0
+  char strand = '.';       // column 7: '+', '-' or '.'
+  char phase = '.';        // column 8: '0', '1', '2' or '.'; kept, not used
+  std::string attributes;  // column 9, whole
+  std::string id;          // value of the ID= attribute, may be empty
+  int32_t line = 0;        // 1-based line number in the file
+};
+
+class GFF {
+ public:
+  virtual ~GFF() = default;
+
+  // Fills acceptedTypes. A plain GFF accepts no type at all.
+  virtual void fillAcceptedTypes() {}
+
+  // Reads the whole file: empties records and acceptedTypes, refills the
+  // types, keeps every line that parses and has an accepted type, and logs
+  // rejected lines and the two counters (only when the log is enabled).
+  // An empty name prints "error, GFF file name is missing", a file that cannot
+  // be read "error on open GFF file: <name>" (stderr); both throw
+  // base::FatalExit.
+  void loadEvidence(const std::string& file_name);
+
+  // Splits one line (without its line end) into the nine columns of `record`.
+  // Returns false for blank lines and comments (silently) and for faulty lines,
+  // whose reason and text go to the log. The type is left as written.
+  [[nodiscard]] bool parseLine(const std::string& line, EvidenceRecord& record) const;
+
+  // Value of the first "ID=" in the attributes: leading blanks skipped, up to
+  // the next ';', trailing blanks removed. Empty when there is none.
+  static std::string extractId(const std::string& attributes);
+
+  // True when the upper-cased type is in acceptedTypes.
+  bool isAcceptedType(const std::string& type) const;
+
+  // The run's log stream; nullptr (the default) means no log output.
+  void setLog(const base::LOGINFO* log) { log_ = log; }
+
+  std::vector<EvidenceRecord> records;  // accepted lines, file order
+  std::set<std::string> acceptedTypes;  // upper-case feature types
+
+ protected:
+  // The log stream when it is enabled, else nullptr.
+  std::FILE* logStream() const { return log_ != nullptr && log_->verbose ? log_->out : nullptr; }
+
+ private:
+  void reject(const char* reason, const std::string& line) const;
+
+  const base::LOGINFO* log_ = nullptr;
+};
+
+}  // namespace evidence
