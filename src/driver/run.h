@@ -1,9 +1,63 @@
-// The orfcall entry point: settings, log stream, models, record loop.
+// The orfcall run frame: settings, log stream, FASTA input and record loop.
 #pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "base/loginfo.h"
+#include "driver/settings.h"
+#include "sequence/sequence.h"
 
 namespace driver {
 
-// Runs orfcall and returns the process exit status (0 success, 1 failure).
+// One run of orfcall. Start-up: settings, log stream, models, FASTA input,
+// evidence and output files, record count for progress lines. Then one pass
+// of the record loop per FASTA record until the input is exhausted. The
+// gene-finding work hooks in at the named steps below (load_models,
+// open_evidence_and_outputs, find_genes_in_record, close_outputs).
+class RunFrame {
+ public:
+  RunFrame() = default;
+  RunFrame(const RunFrame&) = delete;
+  RunFrame& operator=(const RunFrame&) = delete;
+
+  // Runs the program and returns the exit status: 0 once the input is
+  // exhausted, 1 after a failure whose message is written. Failures that end
+  // the process at once throw base::FatalExit.
+  int run(int argc, const char* const* argv);
+
+ private:
+  struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+
+  void open_log_stream();
+  void print_debug_lines() const;
+  void load_models();
+  void open_input();
+  void open_evidence_and_outputs();
+  void start_progress();
+  void report_progress();
+  void set_noncoding_probability();
+  void find_genes_in_record();
+  void close_outputs();
+
+  // Declared first so that it closes last, after everything that may log.
+  std::unique_ptr<std::FILE, FileCloser> log_file_;  // the -L file, when given
+
+  SETTINGS settings_;          // the run settings (progress may be cleared)
+  base::LOGINFO loginfo_;      // log stream handed to the evidence code
+  sequence::SEQUENCE record_;  // the FASTA reader, current record and evidence store
+
+  // Progress lines (-B with 100 records or more).
+  int64_t record_count_ = 0;
+  int64_t progress_step_ = 0;
+  int64_t read_counter_ = 0;
+  int64_t next_report_ = 0;
+};
+
+// Entry point: runs one RunFrame and returns its exit status.
 int run_orfcall(int argc, char** argv);
 
 }  // namespace driver

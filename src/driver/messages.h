@@ -1,0 +1,26 @@
+// Fixed messages of the command line and the run frame.
+#pragma once
+
+namespace driver {
+
+constexpr const char* kProgramName = "orfcall";  // the first %s of the command-line messages
+constexpr const char* kVersion = "3.38";
+
+// Command line and settings (standard error).
+constexpr const char* kCommandLineError = "%s: error in command line\n";
+constexpr const char* kSequenceFileMissing = "%s: error, sequence file name is missing\n";
+constexpr const char* kSequenceFileOpen = "%s: stderr error, on open file: %s\n";
+constexpr const char* kModelFileMissing = "%s: error, model file name is missing\n";
+constexpr const char* kModelFileOpen = "%s: error, on open file %s\n";
+constexpr const char* kUnexpectedOutputType = "%s: error, unexpected output type:\n";
+constexpr const char* kFileNamesNotUnique = "%s: error, file names on command line should be unique\n";
+constexpr const char* kModelFileRead = "%s: error on read from file %s\n";
+constexpr const char* kModelFileEmpty = "%s: error, file is empty %s\n";
+constexpr const char* kUnsupportedGeneticCode = "%s: error, unsupported genetic code was specified: %d\n";
+
+// Run frame (standard output).
+constexpr const char* kLogFileOpen = "error on open logfile: %s\n";
+constexpr const char* kLogSessionStart = "Start of log session\n";
+constexpr const char* kProgressLine = "Progress:%d%%\n";
+
+}  // namespace driver

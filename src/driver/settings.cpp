@@ -1,0 +1,418 @@
+// SETTINGS: the run settings from the command line, validated and derived.
+#include "driver/settings.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "base/fatal_exit.h"
+#include "base/format.h"
+#include "driver/messages.h"
+
+namespace driver {
+namespace {
+
+// Options that name a file: each may be given once.
+struct FileOption {
+  char letter;
+  std::string SETTINGS::*field;
+};
+constexpr FileOption kFileOptions[] = {
+    {'m', &SETTINGS::model_file},     {'M', &SETTINGS::gc_model_file}, {'R', &SETTINGS::rbs_model_file},
+    {'o', &SETTINGS::output_file},    {'A', &SETTINGS::aa_out_file},   {'D', &SETTINGS::nt_out_file},
+    {'K', &SETTINGS::motif_out_file}, {'L', &SETTINGS::log_file},      {'e', &SETTINGS::evidence_file},
+};
+
+// Options without an argument that raise one flag.
+struct FlagOption {
+  char letter;
+  bool SETTINGS::*field;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {'a', &SETTINGS::print_aa},      {'d', &SETTINGS::print_nt},         {'k', &SETTINGS::print_motif},
+    {'b', &SETTINGS::best_per_sequence}, {'r', &SETTINGS::use_motif},    {'c', &SETTINGS::parse_defline},
+    {'v', &SETTINGS::verbose},       {'V', &SETTINGS::debug},            {'H', &SETTINGS::help},
+    {'B', &SETTINGS::progress},      {'N', &SETTINGS::mask_lowcase},     {'P', &SETTINGS::partial_duration},
+    {'u', &SETTINGS::use_3_coding_states},
+};
+
+// Options that take a value (not a file name).
+constexpr char kValueOptions[] = "fspEgiSxh";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Lenient decimal floating point: leading blanks, then the longest prefix of
+// the form [sign] digits [. digits] [e [sign] digits]; trailing text is
+// ignored and text without such a prefix reads as 0. Hexadecimal, "inf" and
+// "nan" are not decimal numbers and read as 0 (or as their leading digits).
+double leading_decimal(const std::string& text) {
+  size_t p = 0;
+  while (p < text.size() && is_blank(text[p])) ++p;
+  const size_t start = p;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
+  const size_t int_from = p;
+  while (p < text.size() && is_digit(text[p])) ++p;
+  bool has_digits = p > int_from;
+  if (p < text.size() && text[p] == '.') {
+    size_t q = p + 1;
+    while (q < text.size() && is_digit(text[q])) ++q;
+    if (has_digits || q > p + 1) {
+      has_digits = true;
+      p = q;
+    }
+  }
+  if (!has_digits) return 0.0;
+  if (p < text.size() && (text[p] == 'e' || text[p] == 'E')) {
+    size_t q = p + 1;
+    if (q < text.size() && (text[q] == '+' || text[q] == '-')) ++q;
+    if (q < text.size() && is_digit(text[q])) {
+      while (q < text.size() && is_digit(text[q])) ++q;
+      p = q;
+    }
+  }
+  return std::strtod(text.substr(start, p - start).c_str(), nullptr);
+}
+
+// Lenient decimal integer, saturated to the 32-bit range.
+int32_t leading_integer(const std::string& text) {
+  size_t p = 0;
+  while (p < text.size() && is_blank(text[p])) ++p;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  int64_t value = 0;
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; p < text.size() && is_digit(text[p]); ++p) value = std::min(kLimit, value * 10 + (text[p] - '0'));
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// A name can be opened for reading and is not a directory (Linux lets
+// fopen open a directory for reading; every read then fails).
+bool readable_file(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) return false;
+  struct stat info {};
+  const bool ok = fstat(fileno(f), &info) == 0 && !S_ISDIR(info.st_mode);
+  std::fclose(f);
+  return ok;
+}
+
+// Two command-line names are the same file when they are equal as byte
+// strings or, both existing, name the same file.
+bool same_file(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+const char* yes_no(bool flag) { return flag ? "true" : "false"; }
+
+[[noreturn]] void fail() { throw base::FatalExit{}; }
+
+}  // namespace
+
+std::string SETTINGS::usage_text() {
+  std::string text;
+  base::append_format(text, "\nOrfwise version %s\n\n", kVersion);
+  base::append_format(text, "Usage:\n\t%s [options] [sequence file]\n\n", kProgramName);
+  text +=
+      "\t\t[sequence file] - file with sequence/s in FASTA format\n"
+      "\n"
+      "Required options:\n"
+      "\t-m\t[model file] file with gene finding parameters\n"
+      "\t\t               metagenome style model file is allowed\n"
+      "\n"
+      "Optional parameters:\n"
+      "\n"
+      "*** Output options\n"
+      "\n"
+      "\t-o\t[output file] output file name\n"
+      "\t\tdefault = [sequence file].lst\n"
+      "\t-f\toutput format: [L] for LST, [G] for GFF/GFF2/GTF, [3] for GFF3\n"
+      "\t\tdefault = L\n"
+      "\t-a\toutput protein sequences of predicted genes\n"
+      "\t-d\toutput nucleotide sequences of predicted genes\n"
+      "\t-A\t[protein output file]\toutput protein sequences of predicted genes into this file\n"
+      "\t-D\t[nucleotide ouput file]\toutput nucleotide sequences of predicted genes into this file\n"
+      "\t-k\toutput RBS score and spacer\n"
+      "\t-K\t[file] output all RBS scores and location to file\n"
+      "\t-b\toutput one best prediction per sequence\n"
+      "\n"
+      "*** Prediction options\n"
+      "\n"
+      "\t-r\tUse RBS for gene start prediction\n"
+      "\t-s\t[d|r|.] Strand to predict genes on\n"
+      "\t\tdefault = '.' predict genes on both strands\n"
+      "\t-p\t[1|0] Gene overlap are allowed [1] or prohibited [0]\n"
+      "\t\tdefault = 1\n"
+      "\t\t[0] is used for gene finding in intron-less eukaryotic genomes\n"
+      "\t-e\t[filename] use this file with external infromation to profile predictions\n"
+      "\t-c\tparse parameters from FASTA defline\n"
+      "\t-g\t[number] translate to proteins using this genetic code\n"
+      "\n"
+      "*** Developer options\n"
+      "\n"
+      "\t-M\t[model file] file with gene finding parameters for metagenomes\n"
+      "\t-R\t[model file] file with parameters of RBS sub model\n"
+      "\t-L\t[log file] output information into loginfo file\n"
+      "\t-i\t[number] Probability of initiation and termination in non-coding state\n"
+      "\t\tdefault = 0.5\n"
+      "\t-n\tTurn OFF prediction of the incomplete genes at sequence gaps\n"
+      "\t\t(gap : string of unknown letters 'N' longer then 20 nt)\n"
+      "\t-E\t[value] evidence score for coding regions\n"
+      "\t-v\tverbose\n"
+      "\t-V\tdebug mode\n"
+      "\n"
+      "Examples:\n"
+      "\n";
+  base::append_format(text, "\t%s -r -m bsub.mod -o sequence.lst sequence.fasta\n", kProgramName);
+  base::append_format(text, "\t%s -r -p 0 -m yeast.mod -o sequence.lst sequence.fasta\n\n", kProgramName);
+  return text;
+}
+
+std::string SETTINGS::dump_text() const {
+  std::string s;
+  auto line = [&s](const char* text) {
+    s += text;
+    s += '\n';
+  };
+  line("debug mode");
+  line("CLASS SETTINGS");
+  base::append_format(s, "cmd line          : %s\n\n", cmd_line.c_str());
+  line("required parameters");
+  base::append_format(s, "     sequence file  :  %s\n", sequence_file.c_str());
+  base::append_format(s, "  m  model file     :  %s\n", model_file.c_str());
+  line("special modes");
+  base::append_format(s, "  M  gc model file  :  %s\n", gc_model_file.c_str());
+  base::append_format(s, "  R  rbs model file :  %s\n", rbs_model_file.c_str());
+  line("output parameters");
+  base::append_format(s, "  o  output file    :  %s\n", output_file.c_str());
+  base::append_format(s, "  f  output file format     :  %c\n", output_format);
+  base::append_format(s, "  a  print aa to output file:  %s\n", yes_no(print_aa));
+  base::append_format(s, "  d  print nt to output file:  %s\n", yes_no(print_nt));
+  base::append_format(s, "  b  print best per sequence:  %s\n", yes_no(best_per_sequence));
+  base::append_format(s, "  k  print motif info to output file:  %s\n", yes_no(print_motif));
+  base::append_format(s, "  -  print motif position instead of spacer length:  %s\n", yes_no(print_motif_position));
+  base::append_format(s, "  A  aa out file   :  %s\n", aa_out_file.c_str());
+  base::append_format(s, "  D  nt out file   :  %s\n", nt_out_file.c_str());
+  base::append_format(s, "  K  motif out file:  %s\n", motif_out_file.c_str());
+  base::append_format(s, "  v  verbose status:  %s\n", yes_no(verbose));
+  base::append_format(s, "  V  debug status  :  %s\n", yes_no(debug));
+  base::append_format(s, "  H  help status   :  %s\n", yes_no(help));
+  base::append_format(s, "  L  logfile       :  %s\n", log_file.c_str());
+  line("PLUS interface");
+  base::append_format(s, "  e  evidence file :  %s\n", evidence_file.c_str());
+  base::append_format(s, "  E  evidence score:  %f\n", evidence_score);
+  line("miscellaneous");
+  line("algorithm parameters");
+  line("sequence treatment");
+  base::append_format(s, "  S  sequence shape: %s\n", sequence_shape.c_str());
+  base::append_format(s, "  s  strand to look: %c\n", strand);
+  base::append_format(s, "  c  parse from fasta defline :  %s\n", yes_no(parse_defline));
+  base::append_format(s, "  i  ini noncoding probability:  %f\n", ini_noncoding_probability);
+  line("algorithm switches");
+  base::append_format(s, "  r  motif status  :  %s\n", yes_no(use_motif));
+  base::append_format(s, "  p  overlap status:  %s\n", yes_no(overlap_allowed));
+  // Printed inverted: the line reports whether durations are complete.
+  base::append_format(s, "  P  partial duration status:  %s\n", yes_no(!partial_duration));
+  line("sequence modification");
+  base::append_format(s, "  N  mask lowcase  :  %s\n", yes_no(mask_lowcase));
+  base::append_format(s, "  n  split at gaps :  %d\n", split_at_gaps);
+  line("better not to change parameters");
+  base::append_format(s, "  x  overlap penalty:  %f\n", overlap_penalty);
+  base::append_format(s, "  -  gc window:  %d\n", gc_window);
+  line("input indicators");
+  base::append_format(s, "  -  model type    :  %d\n", model_type);
+  line("parameters in test mode");
+  base::append_format(s, "  h  minimum heu gene length: %d\n", min_heu_gene_length);
+  base::append_format(s, "  u  use 3 coding state model: %s\n", yes_no(use_3_coding_states));
+  s += '\n';
+  return s;
+}
+
+void SETTINGS::print_dump(bool flag) const {
+  if (!flag) return;
+  const std::string text = dump_text();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void SETTINGS::initialise(int argc, const char* const* argv) {
+  *this = SETTINGS{};
+  if (argc < 2) {
+    std::fputs(usage_text().c_str(), stdout);
+    fail();
+  }
+  cmd_line = argv[0];
+  for (int i = 1; i < argc; ++i) {
+    cmd_line += '\t';
+    cmd_line += argv[i];
+  }
+  if (!parse_words(argc, argv)) {
+    base::write_error(kCommandLineError, kProgramName);
+    fail();
+  }
+  if (help) {
+    print_dump(true);
+    fail();
+  }
+  print_dump(debug);
+  validate_and_derive();
+  print_dump(debug);
+}
+
+bool SETTINGS::parse_words(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.empty() || word[0] != '-') {
+      if (word.empty() || !sequence_file.empty()) return false;
+      sequence_file = word;
+      continue;
+    }
+    if (word.size() != 2) return false;
+    const char letter = word[1];
+
+    if (letter == 'n') {
+      split_at_gaps = 0;
+      continue;
+    }
+    const auto flag = std::find_if(std::begin(kFlagOptions), std::end(kFlagOptions),
+                                   [letter](const FlagOption& o) { return o.letter == letter; });
+    if (flag != std::end(kFlagOptions)) {
+      this->*(flag->field) = true;
+      continue;
+    }
+
+    const auto file = std::find_if(std::begin(kFileOptions), std::end(kFileOptions),
+                                   [letter](const FileOption& o) { return o.letter == letter; });
+    const bool takes_value = std::string_view(kValueOptions).find(letter) != std::string_view::npos;
+    if (file == std::end(kFileOptions) && !takes_value) return false;  // unknown letter
+
+    // The argument: the next word, non-empty and not looking like an option
+    // (so negative numbers cannot be given).
+    if (i + 1 >= argc) return false;
+    const std::string arg = argv[++i];
+    if (arg.empty() || arg[0] == '-') return false;
+
+    if (file != std::end(kFileOptions)) {
+      std::string& field = this->*(file->field);
+      if (!field.empty()) return false;  // each file option once
+      field = arg;
+      if (letter == 'K') print_motif_position = print_motif = true;
+      continue;
+    }
+    switch (letter) {
+      case 'f':
+        if (arg[0] != 'L' && arg[0] != 'G' && arg[0] != '3') return false;
+        output_format = arg[0];
+        break;
+      case 's':
+        if (arg[0] != 'd' && arg[0] != 'r' && arg[0] != '.') return false;
+        strand = arg[0];
+        break;
+      case 'p':
+        // Only 0 changes anything: a later non-zero value does not undo it.
+        if (leading_decimal(arg) == 0.0) overlap_allowed = false;
+        break;
+      case 'E':
+        evidence_score = leading_decimal(arg);
+        break;
+      case 'g':
+        genetic_code_value_ = leading_integer(arg);
+        break;
+      case 'i':
+        ini_noncoding_probability = leading_decimal(arg);
+        break;
+      case 'S':
+        sequence_shape = arg;
+        break;
+      case 'x':
+        // The decoder takes the logarithm of the penalty.
+        overlap_penalty = leading_decimal(arg);
+        if (!(overlap_penalty > 0.0)) return false;
+        break;
+      case 'h':
+        min_heu_gene_length = leading_integer(arg);
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+void SETTINGS::validate_and_derive() {
+  if (debug) verbose = true;
+
+  if (sequence_file.empty()) {
+    base::write_error(kSequenceFileMissing, kProgramName);
+    fail();
+  }
+  if (!readable_file(sequence_file)) {
+    base::write_error(kSequenceFileOpen, kProgramName, sequence_file.c_str());
+    fail();
+  }
+  if (model_file.empty()) {
+    base::write_error(kModelFileMissing, kProgramName);
+    fail();
+  }
+  if (!readable_file(model_file)) {
+    base::write_error(kModelFileOpen, kProgramName, model_file.c_str());
+    fail();
+  }
+
+  if (output_file.empty()) {
+    switch (output_format) {
+      case 'L': output_file = sequence_file + ".lst"; break;
+      case 'G': output_file = sequence_file + ".gff"; break;
+      case '3': output_file = sequence_file + ".gff3"; break;
+      default:
+        base::write_error(kUnexpectedOutputType, kProgramName);
+        fail();
+    }
+  }
+
+  std::vector<const std::string*> names = {&sequence_file, &output_file, &model_file};
+  for (const std::string* optional : {&gc_model_file, &rbs_model_file, &evidence_file, &nt_out_file, &aa_out_file,
+                                      &log_file, &motif_out_file}) {
+    if (!optional->empty()) names.push_back(optional);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t j = i + 1; j < names.size(); ++j) {
+      if (same_file(*names[i], *names[j])) {
+        base::write_error(kFileNamesNotUnique, kProgramName);
+        fail();
+      }
+    }
+  }
+
+  // The first byte '_' marks a metagenome model set (blocks "__GC<value>").
+  std::FILE* f = std::fopen(model_file.c_str(), "rb");
+  if (f == nullptr) {
+    base::write_error(kModelFileRead, kProgramName, model_file.c_str());
+    fail();
+  }
+  const int first = std::fgetc(f);
+  std::fclose(f);
+  if (first == EOF) {
+    base::write_error(kModelFileEmpty, kProgramName, model_file.c_str());
+    fail();
+  }
+  model_type = first == '_' ? 2 : 1;
+
+  if (genetic_code_value_ != 1 && genetic_code_value_ != 4 && genetic_code_value_ != 11 &&
+      genetic_code_value_ != 25) {
+    base::write_error(kUnsupportedGeneticCode, kProgramName, static_cast<int>(genetic_code_value_));
+    fail();
+  }
+  genetic_code = static_cast<uint8_t>(genetic_code_value_);
+}
+
+}  // namespace driver

@@ -1,0 +1,13 @@
+// Fixed messages of the FASTA reader (written to standard error).
+#pragma once
+
+namespace sequence {
+
+constexpr const char* kCannotOpenInput = "Can't open input file %s\n";
+constexpr const char* kNoMemoryForSequence = ": error, not enough memory to load sequence\n";
+constexpr const char* kOutOfMemory = "out of memory\n";
+constexpr const char* kReadError = ": error on read from file %s\n";
+constexpr const char* kBadDefline = "error in defline format\n";
+constexpr const char* kBadGcKey = "error in format of GC parameter inside defline\n";
+
+}  // namespace sequence

@@ -1,0 +1,339 @@
+// SEQUENCE: the FASTA reader and the record currently being analysed.
+#include "sequence/sequence.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "base/format.h"
+#include "sequence/messages.h"
+
+namespace sequence {
+namespace {
+
+constexpr size_t kBufferSize = size_t{1} << 20;  // bytes read from the file at a time
+constexpr const char* kBuiltInDefline = ">empty-fasta-def-line";
+
+constexpr std::array<uint8_t, kGapEdge> edge_codes(const char (&text)[kGapEdge + 1]) {
+  constexpr LetterTable table = make_letter_table();
+  std::array<uint8_t, kGapEdge> out{};
+  for (int i = 0; i < kGapEdge; ++i) out[static_cast<size_t>(i)] = table[static_cast<unsigned char>(text[i])];
+  return out;
+}
+
+// Left edge of a gap: TAA in all three direct frames right after the
+// sequence before the gap, and CAT (a reverse-strand ATG) in all three.
+constexpr auto kGapLeftEdge = edge_codes("CATCCATCCATCGTAAGTAAGTAA");
+// Right edge: TTA (reverse-strand stops) and ATG (direct starts) in all
+// three frames just before the sequence after the gap.
+constexpr auto kGapRightEdge = edge_codes("TTACTTACTTACGATGGATGGATG");
+
+void rewrite_gaps(uint8_t* codes, int32_t length) {
+  int32_t i = 0;
+  while (i < length) {
+    if (codes[i] != kCodeUnknown) {
+      ++i;
+      continue;
+    }
+    int32_t j = i;
+    while (j < length && codes[j] == kCodeUnknown) ++j;
+    if (j - i >= kGapMinRun) {
+      std::copy(kGapLeftEdge.begin(), kGapLeftEdge.end(), codes + i);
+      std::copy(kGapRightEdge.begin(), kGapRightEdge.end(), codes + j - kGapEdge);
+    }
+    i = j;
+  }
+}
+
+// Sorted, merged copy of 0-based inclusive ranges.
+std::vector<std::pair<int32_t, int32_t>> merged(std::vector<std::pair<int32_t, int32_t>> ranges) {
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<std::pair<int32_t, int32_t>> out;
+  for (const auto& r : ranges) {
+    if (r.first > r.second) continue;
+    if (!out.empty() && r.first <= out.back().second + 1) {
+      out.back().second = std::max(out.back().second, r.second);
+    } else {
+      out.push_back(r);
+    }
+  }
+  return out;
+}
+
+bool inside(const std::vector<std::pair<int32_t, int32_t>>& ranges, int32_t pos) {
+  auto it = std::upper_bound(ranges.begin(), ranges.end(), pos,
+                             [](int32_t p, const std::pair<int32_t, int32_t>& r) { return p < r.first; });
+  return it != ranges.begin() && pos <= std::prev(it)->second;
+}
+
+// Value of a defline key "<key>...]", or false when the key or its ']' is
+// missing.
+bool key_value(const std::string& defline, const char* key, std::string& value) {
+  size_t at = defline.find(key);
+  if (at == std::string::npos) return false;
+  size_t from = at + std::strlen(key);
+  size_t close = defline.find(']', from);
+  if (close == std::string::npos) return false;
+  value.assign(defline, from, close - from);
+  return true;
+}
+
+}  // namespace
+
+SEQUENCE::SEQUENCE() = default;
+SEQUENCE::~SEQUENCE() = default;
+
+bool SEQUENCE::open_input(const std::string& file_name) {
+  letter_table_ = make_letter_table();
+  input_.reset();
+  file_name_ = file_name;
+  pending_defline_.clear();
+  at_end_ = false;
+  read_failed_ = false;
+  buffer_pos_ = buffer_end_ = 0;
+
+  std::FILE* f = std::fopen(file_name.c_str(), "rb");
+  struct stat info {};
+  if (f != nullptr && (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode))) {
+    std::fclose(f);
+    f = nullptr;
+  }
+  if (f == nullptr) {
+    base::write_error(kCannotOpenInput, file_name.c_str());
+    return false;
+  }
+  input_.reset(f);
+  buffer_.assign(kBufferSize, 0);
+  return true;
+}
+
+bool SEQUENCE::fill_buffer() {
+  if (!input_ || read_failed_) return false;
+  size_t n = std::fread(buffer_.data(), 1, buffer_.size(), input_.get());
+  if (n == 0) {
+    if (std::ferror(input_.get())) read_failed_ = true;
+    return false;
+  }
+  buffer_pos_ = 0;
+  buffer_end_ = n;
+  return true;
+}
+
+int32_t SEQUENCE::count_records() {
+  if (!input_ || std::fseek(input_.get(), 0, SEEK_SET) != 0) return 0;
+  std::clearerr(input_.get());
+  buffer_pos_ = buffer_end_ = 0;
+
+  int64_t count = 0;
+  bool line_start = true;
+  while (fill_buffer()) {
+    const char* p = buffer_.data();
+    const char* end = p + buffer_end_;
+    if (line_start && *p == '>') ++count;
+    line_start = false;
+    while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+      p = static_cast<const char*>(nl) + 1;
+      if (p == end) {
+        line_start = true;
+        break;
+      }
+      if (*p == '>') ++count;
+    }
+  }
+  if (std::fseek(input_.get(), 0, SEEK_SET) == 0) std::clearerr(input_.get());
+  buffer_pos_ = buffer_end_ = 0;
+  return static_cast<int32_t>(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
+}
+
+void SEQUENCE::clear_record() {
+  codes_.clear();
+  codes_as_read_.clear();
+  defline_.clear();
+  name_.clear();
+  r_positions_.clear();
+  y_positions_.clear();
+  length_ = 0;
+  gc_ = 0;
+  std::fill(std::begin(base_counts_), std::end(base_counts_), 0);
+}
+
+// Appends the letters of [first, last) to the codes; may throw bad_alloc.
+void SEQUENCE::encode(const char* first, const char* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  const size_t used = static_cast<size_t>(length_);
+  constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+  if (codes_.size() - used < n) {
+    if (n > kMaxLength - used) throw std::bad_alloc();  // positions are 32-bit
+    size_t grown = std::max({used + n, codes_.size() * 2, size_t{1} << 16});
+    codes_.resize(std::min(grown, kMaxLength));
+  }
+  uint8_t* out = codes_.data();
+  size_t pos = used;
+  int64_t counts[5] = {0, 0, 0, 0, 0};
+  for (const char* p = first; p != last; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (!is_ascii_letter(c)) continue;
+    const uint8_t code = letter_table_[c];
+    if (code == kCodeUnknown) {
+      if (c == 'R' || c == 'r') {
+        r_positions_.push_back(static_cast<int32_t>(pos));
+      } else if (c == 'Y' || c == 'y') {
+        y_positions_.push_back(static_cast<int32_t>(pos));
+      }
+    }
+    out[pos++] = code;
+    ++counts[code];
+  }
+  length_ = static_cast<int32_t>(pos);
+  for (int i = 0; i < 5; ++i) base_counts_[i] += counts[i];
+}
+
+void SEQUENCE::read_line_into(std::string& line) {
+  line.clear();
+  while (buffer_pos_ < buffer_end_ || fill_buffer()) {
+    const char* p = buffer_.data() + buffer_pos_;
+    const size_t left = buffer_end_ - buffer_pos_;
+    const void* nl = std::memchr(p, '\n', left);
+    if (nl != nullptr) {
+      const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - p);
+      line.append(p, n);
+      buffer_pos_ += n + 1;
+      return;
+    }
+    line.append(p, left);
+    buffer_pos_ = buffer_end_;
+  }
+}
+
+// Reads lines up to the next defline (kept as pending_defline_) or the end
+// of the input, encoding the letters of every other line on the way.
+// Returns true if any line of the record had text.
+bool SEQUENCE::read_record_text() {
+  bool has_text = false;
+  bool line_start = true;
+  while (buffer_pos_ < buffer_end_ || fill_buffer()) {
+    if (line_start) {
+      if (buffer_[buffer_pos_] == '>') {
+        read_line_into(pending_defline_);
+        pending_defline_ += '\n';
+        break;
+      }
+      line_start = false;
+    }
+    const char* p = buffer_.data() + buffer_pos_;
+    const char* end = buffer_.data() + buffer_end_;
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = nl != nullptr ? nl : end;
+    if (stop != p) has_text = true;
+    encode(p, stop);
+    buffer_pos_ = static_cast<size_t>(stop - buffer_.data());
+    if (nl != nullptr) {
+      ++buffer_pos_;
+      line_start = true;
+    }
+  }
+  return has_text;
+}
+
+bool SEQUENCE::read_next_record(bool split_at_gaps) {
+  clear_record();
+  std::string defline_line;
+  defline_line.swap(pending_defline_);
+  bool has_text = !defline_line.empty();
+  try {
+    if (has_text) {
+      // The defline ends at the first '\r' or '\n'; whatever follows a '\r'
+      // on that line is read as sequence.
+      const size_t end = defline_line.find_first_of("\r\n");
+      defline_.assign(defline_line, 0, end);
+      encode(defline_line.data() + end, defline_line.data() + defline_line.size());
+    }
+    if (read_record_text()) has_text = true;
+  } catch (const std::bad_alloc&) {
+    clear_record();
+    base::write_error(kNoMemoryForSequence);
+    return false;
+  }
+  if (read_failed_) {
+    clear_record();
+    base::write_error(kReadError, file_name_.c_str());
+    return false;
+  }
+  if (!has_text) {
+    clear_record();
+    at_end_ = pending_defline_.empty();
+    return true;
+  }
+  if (defline_line.empty()) defline_ = kBuiltInDefline;
+  codes_.resize(static_cast<size_t>(length_));
+
+  const int64_t acgt = base_counts_[kCodeA] + base_counts_[kCodeC] + base_counts_[kCodeG] + base_counts_[kCodeT];
+  if (acgt > 0) {
+    const double cg = static_cast<double>(base_counts_[kCodeC] + base_counts_[kCodeG]);
+    gc_ = static_cast<int32_t>(cg * 100.0 / static_cast<double>(acgt) + 0.5);
+  }
+
+  // Name: the first word after '>' and any leading blanks; only a space
+  // ends it.
+  if (defline_.empty() || defline_[0] != '>') {
+    base::write_error(kBadDefline);
+    return false;
+  }
+  const size_t from = defline_.find_first_not_of(" \t", 1);
+  if (from != std::string::npos) name_ = defline_.substr(from, defline_.find(' ', from) - from);
+
+  checkSequence(name_, codes_.data(), length_);
+
+  try {
+    codes_as_read_.assign(codes_.begin(), codes_.end());
+  } catch (const std::bad_alloc&) {
+    clear_record();
+    base::write_error(kOutOfMemory);
+    return false;
+  }
+  if (split_at_gaps) rewrite_gaps(codes_.data(), length_);
+  keep_unresolved_ambiguities();
+
+  at_end_ = length_ == 0 && pending_defline_.empty();
+  return true;
+}
+
+// An R or Y inside a masked evidence region, or overwritten by a gap edge,
+// must never be resolved into a stop codon later: drop its position.
+void SEQUENCE::keep_unresolved_ambiguities() {
+  const auto masked = merged(lastMasked);
+  auto drop = [&](int32_t pos) { return codes_[static_cast<size_t>(pos)] != kCodeUnknown || inside(masked, pos); };
+  r_positions_.erase(std::remove_if(r_positions_.begin(), r_positions_.end(), drop), r_positions_.end());
+  y_positions_.erase(std::remove_if(y_positions_.begin(), y_positions_.end(), drop), y_positions_.end());
+}
+
+void SEQUENCE::apply_shape_key(double default_probability) {
+  ini_noncoding_probability_ = default_probability;
+  std::string value;
+  if (!key_value(defline_, "[shape=", value)) return;
+  if (value == "circular" || value == "partial") {
+    ini_noncoding_probability_ = 0.5;
+  } else if (value == "linear") {
+    ini_noncoding_probability_ = 1.0;
+  }
+}
+
+bool SEQUENCE::apply_gc_key() {
+  std::string value;
+  if (!key_value(defline_, "[gc=", value) || value.empty()) return true;
+  const double gc = std::strtod(value.c_str(), nullptr);
+  // Compared before truncation so that huge values and NaN cannot overflow.
+  if (!(gc > -1.0 && gc < 101.0)) {
+    base::write_error(kBadGcKey);
+    return false;
+  }
+  gc_ = static_cast<int32_t>(gc);
+  return true;
+}
+
+}  // namespace sequence

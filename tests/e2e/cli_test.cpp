@@ -1,0 +1,318 @@
+// The orfcall command line run as a process: usage text, every command-line
+// and validation message, the settings dumps and the debug lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/run_binary.h"
+
+namespace {
+
+using e2e::run_binary;
+
+// A directory with the files the cases below name.
+class CommandLine : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new e2e::ScratchDir();  // NOLINT: one directory for the whole suite
+    dir_->write("s.fa", ">s1 first\nACGTACGT\n");
+    dir_->write("m.mod", "model\n");
+    dir_->write("meta.mod", "__GC30\n");
+    dir_->write("empty.mod", "");
+    std::filesystem::create_directory(dir_->file("d"));
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static e2e::RunResult run(const std::vector<std::string>& args) {
+    return run_binary(ORFCALL_BINARY, args, dir_->path());
+  }
+  static e2e::ScratchDir* dir_;
+};
+e2e::ScratchDir* CommandLine::dir_ = nullptr;
+
+const std::string kUsage =
+    "\nOrfwise version 3.38\n\nUsage:\n\torfcall [options] [sequence file]\n\n"
+    "\t\t[sequence file] - file with sequence/s in FASTA format\n\n"
+    "Required options:\n\t-m\t[model file] file with gene finding parameters\n"
+    "\t\t               metagenome style model file is allowed\n\n"
+    "Optional parameters:\n\n*** Output options\n\n"
+    "\t-o\t[output file] output file name\n\t\tdefault = [sequence file].lst\n"
+    "\t-f\toutput format: [L] for LST, [G] for GFF/GFF2/GTF, [3] for GFF3\n\t\tdefault = L\n"
+    "\t-a\toutput protein sequences of predicted genes\n"
+    "\t-d\toutput nucleotide sequences of predicted genes\n"
+    "\t-A\t[protein output file]\toutput protein sequences of predicted genes into this file\n"
+    "\t-D\t[nucleotide ouput file]\toutput nucleotide sequences of predicted genes into this file\n"
+    "\t-k\toutput RBS score and spacer\n\t-K\t[file] output all RBS scores and location to file\n"
+    "\t-b\toutput one best prediction per sequence\n\n"
+    "*** Prediction options\n\n\t-r\tUse RBS for gene start prediction\n"
+    "\t-s\t[d|r|.] Strand to predict genes on\n\t\tdefault = '.' predict genes on both strands\n"
+    "\t-p\t[1|0] Gene overlap are allowed [1] or prohibited [0]\n\t\tdefault = 1\n"
+    "\t\t[0] is used for gene finding in intron-less eukaryotic genomes\n"
+    "\t-e\t[filename] use this file with external infromation to profile predictions\n"
+    "\t-c\tparse parameters from FASTA defline\n"
+    "\t-g\t[number] translate to proteins using this genetic code\n\n"
+    "*** Developer options\n\n"
+    "\t-M\t[model file] file with gene finding parameters for metagenomes\n"
+    "\t-R\t[model file] file with parameters of RBS sub model\n"
+    "\t-L\t[log file] output information into loginfo file\n"
+    "\t-i\t[number] Probability of initiation and termination in non-coding state\n\t\tdefault = 0.5\n"
+    "\t-n\tTurn OFF prediction of the incomplete genes at sequence gaps\n"
+    "\t\t(gap : string of unknown letters 'N' longer then 20 nt)\n"
+    "\t-E\t[value] evidence score for coding regions\n\t-v\tverbose\n\t-V\tdebug mode\n\n"
+    "Examples:\n\n\torfcall -r -m bsub.mod -o sequence.lst sequence.fasta\n"
+    "\torfcall -r -p 0 -m yeast.mod -o sequence.lst sequence.fasta\n\n";
+
+TEST_F(CommandLine, NoArgumentsPrintsUsage) {
+  const auto r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kUsage);
+  EXPECT_EQ(r.err, "");
+}
+
+// Every failure: status 1, one exact message on standard error, nothing on
+// standard output.
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string err;
+};
+
+const std::string kBadCommandLine = "orfcall: error in command line\n";
+
+const FailureCase kFailures[] = {
+    {"LoneDash", {"-", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"LongOption", {"-mm", "m.mod", "s.fa"}, kBadCommandLine},
+    {"UnknownLetter", {"-q", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"LettersAreCaseSensitive", {"-F", "G", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"MissingArgument", {"s.fa", "-m"}, kBadCommandLine},
+    {"EmptyArgument", {"-m", "", "s.fa"}, kBadCommandLine},
+    {"NegativeNumber", {"-E", "-5", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"EmptySequenceWord", {"-m", "m.mod", ""}, kBadCommandLine},
+    {"SecondSequenceFile", {"-m", "m.mod", "s.fa", "s.fa"}, kBadCommandLine},
+    {"ModelTwice", {"-m", "m.mod", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"GcModelTwice", {"-M", "a", "-M", "b", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"RbsModelTwice", {"-R", "a", "-R", "b", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"OutputTwice", {"-o", "a", "-o", "b", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"ProteinFileTwice", {"-A", "a", "-A", "b", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"NucleotideFileTwice", {"-D", "a", "-D", "b", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"MotifFileTwice", {"-K", "a", "-K", "b", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"LogFileTwice", {"-L", "a", "-L", "b", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"EvidenceTwice", {"-e", "a", "-e", "b", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"FormatX", {"-f", "X", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"FormatLowerCase", {"-f", "gff", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"StrandX", {"-s", "x", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"OverlapPenaltyZero", {"-x", "0", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"OverlapPenaltyNoNumber", {"-x", "abc", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"OverlapPenaltyNan", {"-x", "nan", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"CommandLineBeforeHelp", {"-H", "-q"}, kBadCommandLine},
+
+    {"SequenceMissing", {"-m", "m.mod"}, "orfcall: error, sequence file name is missing\n"},
+    {"SequenceCheckedBeforeModel", {"none.fa"}, "orfcall: stderr error, on open file: none.fa\n"},
+    {"SequenceDoesNotExist", {"-m", "m.mod", "none.fa"}, "orfcall: stderr error, on open file: none.fa\n"},
+    {"SequenceIsDirectory", {"-m", "m.mod", "d"}, "orfcall: stderr error, on open file: d\n"},
+    {"ModelMissing", {"s.fa"}, "orfcall: error, model file name is missing\n"},
+    {"ModelDoesNotExist", {"-m", "none.mod", "s.fa"}, "orfcall: error, on open file none.mod\n"},
+    {"ModelIsDirectory", {"-m", "d", "s.fa"}, "orfcall: error, on open file d\n"},
+
+    {"OutputIsSequence", {"-m", "m.mod", "-o", "s.fa", "s.fa"}, "orfcall: error, file names on command line should be unique\n"},
+    {"OutputIsSequenceByAnotherName", {"-m", "m.mod", "-o", "./s.fa", "s.fa"},
+     "orfcall: error, file names on command line should be unique\n"},
+    {"ModelIsSequence", {"-m", "s.fa", "s.fa"}, "orfcall: error, file names on command line should be unique\n"},
+    {"OutputIsProteinFile", {"-m", "m.mod", "-o", "x.out", "-A", "x.out", "s.fa"},
+     "orfcall: error, file names on command line should be unique\n"},
+    {"DerivedOutputIsNucleotideFile", {"-m", "m.mod", "-D", "s.fa.lst", "s.fa"},
+     "orfcall: error, file names on command line should be unique\n"},
+    {"LogIsModel", {"-m", "m.mod", "-L", "m.mod", "s.fa"}, "orfcall: error, file names on command line should be unique\n"},
+    {"EvidenceIsMotifFile", {"-m", "m.mod", "-e", "x.gff", "-K", "x.gff", "s.fa"},
+     "orfcall: error, file names on command line should be unique\n"},
+    {"GcModelIsRbsModel", {"-m", "m.mod", "-M", "m2.mod", "-R", "m2.mod", "s.fa"},
+     "orfcall: error, file names on command line should be unique\n"},
+
+    {"ModelEmpty", {"-m", "empty.mod", "s.fa"}, "orfcall: error, file is empty empty.mod\n"},
+    {"GeneticCode5", {"-g", "5", "-m", "m.mod", "s.fa"}, "orfcall: error, unsupported genetic code was specified: 5\n"},
+    {"GeneticCode267NotNarrowed", {"-g", "267", "-m", "m.mod", "s.fa"},
+     "orfcall: error, unsupported genetic code was specified: 267\n"},
+    {"GeneticCodeNoNumber", {"-g", "abc", "-m", "m.mod", "s.fa"},
+     "orfcall: error, unsupported genetic code was specified: 0\n"},
+};
+
+class Failure : public CommandLine, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failure, WritesItsMessageAndEndsWithStatus1) {
+  const auto r = run(GetParam().args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, GetParam().err);
+  EXPECT_EQ(r.out, "");
+  // Nothing was written by then.
+  EXPECT_FALSE(std::filesystem::exists(dir_->file("s.fa.lst")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Failure, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+std::string default_dump(const std::string& cmd_line) {
+  return "debug mode\nCLASS SETTINGS\ncmd line          : " + cmd_line +
+         "\n\n"
+         "required parameters\n     sequence file  :  \n  m  model file     :  \n"
+         "special modes\n  M  gc model file  :  \n  R  rbs model file :  \n"
+         "output parameters\n  o  output file    :  \n  f  output file format     :  L\n"
+         "  a  print aa to output file:  false\n  d  print nt to output file:  false\n"
+         "  b  print best per sequence:  false\n  k  print motif info to output file:  false\n"
+         "  -  print motif position instead of spacer length:  false\n"
+         "  A  aa out file   :  \n  D  nt out file   :  \n  K  motif out file:  \n"
+         "  v  verbose status:  false\n  V  debug status  :  false\n  H  help status   :  true\n"
+         "  L  logfile       :  \n"
+         "PLUS interface\n  e  evidence file :  \n  E  evidence score:  100.000000\n"
+         "miscellaneous\nalgorithm parameters\nsequence treatment\n"
+         "  S  sequence shape: partial\n  s  strand to look: .\n"
+         "  c  parse from fasta defline :  false\n  i  ini noncoding probability:  0.500000\n"
+         "algorithm switches\n  r  motif status  :  false\n  p  overlap status:  true\n"
+         "  P  partial duration status:  true\n"
+         "sequence modification\n  N  mask lowcase  :  false\n  n  split at gaps :  48\n"
+         "better not to change parameters\n  x  overlap penalty:  0.260000\n  -  gc window:  0\n"
+         "input indicators\n  -  model type    :  1\n"
+         "parameters in test mode\n  h  minimum heu gene length: 0\n  u  use 3 coding state model: false\n\n";
+}
+
+TEST_F(CommandLine, HelpPrintsTheDefaultDumpAndEndsWithStatus1) {
+  const auto r = run({"-H"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, default_dump(std::string(ORFCALL_BINARY) + "\t-H"));
+  EXPECT_EQ(r.err, "");
+}
+
+// How each option shows in the -H dump (printed before validation, so the
+// files need not exist).
+struct DumpCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> lines;
+};
+
+const DumpCase kDumpCases[] = {
+    {"Files",
+     {"-m", "a.mod", "-M", "b.mod", "-R", "c.mod", "-o", "o.lst", "-A", "p.faa", "-D", "n.fna", "-L", "l.log", "-e",
+      "e.gff", "seq.fa"},
+     {"     sequence file  :  seq.fa\n", "  m  model file     :  a.mod\n", "  M  gc model file  :  b.mod\n",
+      "  R  rbs model file :  c.mod\n", "  o  output file    :  o.lst\n", "  A  aa out file   :  p.faa\n",
+      "  D  nt out file   :  n.fna\n", "  L  logfile       :  l.log\n", "  e  evidence file :  e.gff\n"}},
+    {"FormatFirstLetterCounts", {"-f", "GFF"}, {"  f  output file format     :  G\n"}},
+    {"FormatGff3", {"-f", "3"}, {"  f  output file format     :  3\n"}},
+    {"MotifFileTurnsOnMotifOutput",
+     {"-K", "k.txt"},
+     {"  k  print motif info to output file:  true\n", "  -  print motif position instead of spacer length:  true\n",
+      "  K  motif out file:  k.txt\n"}},
+    {"MotifScoresAlone",
+     {"-k"},
+     {"  k  print motif info to output file:  true\n", "  -  print motif position instead of spacer length:  false\n"}},
+    {"Flags",
+     {"-a", "-d", "-b", "-r", "-c", "-v", "-N", "-u", "-B"},
+     {"  a  print aa to output file:  true\n", "  d  print nt to output file:  true\n",
+      "  b  print best per sequence:  true\n", "  r  motif status  :  true\n",
+      "  c  parse from fasta defline :  true\n", "  v  verbose status:  true\n", "  N  mask lowcase  :  true\n",
+      "  u  use 3 coding state model: true\n"}},
+    {"DebugBeforeValidationLeavesVerbose", {"-V"}, {"  V  debug status  :  true\n", "  v  verbose status:  false\n"}},
+    {"PartialDurationPrintsInverted", {"-P"}, {"  P  partial duration status:  false\n"}},
+    {"StrandWordRev", {"-s", "rev"}, {"  s  strand to look: r\n"}},
+    {"StrandLastWins", {"-s", "r", "-s", "d"}, {"  s  strand to look: d\n"}},
+    {"OverlapZeroProhibits", {"-p", "0.0"}, {"  p  overlap status:  false\n"}},
+    {"OverlapNoNumberIsZero", {"-p", "no"}, {"  p  overlap status:  false\n"}},
+    {"OverlapTwoAllows", {"-p", "2"}, {"  p  overlap status:  true\n"}},
+    {"OverlapLaterValueDoesNotUndoZero", {"-p", "0", "-p", "1"}, {"  p  overlap status:  false\n"}},
+    {"NumbersLenient",
+     {"-E", "7.5abc", "-i", ".25", "-x", "1e-1", "-h", "12.9"},
+     {"  E  evidence score:  7.500000\n", "  i  ini noncoding probability:  0.250000\n",
+      "  x  overlap penalty:  0.100000\n", "  h  minimum heu gene length: 12\n"}},
+    {"NumbersNotDecimalReadAsZero",
+     {"-E", "inf", "-i", "0x10"},
+     {"  E  evidence score:  0.000000\n", "  i  ini noncoding probability:  0.000000\n"}},
+    {"RepeatedValueLastWins", {"-E", "1", "-E", "2", "-S", "circular", "-S", "linear"},
+     {"  E  evidence score:  2.000000\n", "  S  sequence shape: linear\n"}},
+    {"NoGapSplitting", {"-n"}, {"  n  split at gaps :  0\n"}},
+};
+
+class Dump : public CommandLine, public ::testing::WithParamInterface<DumpCase> {};
+
+TEST_P(Dump, ShowsTheParsedValue) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.begin(), "-H");
+  const auto r = run(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  for (const auto& line : GetParam().lines) EXPECT_NE(r.out.find("\n" + line), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Dump, ::testing::ValuesIn(kDumpCases),
+                         [](const ::testing::TestParamInfo<DumpCase>& info) { return info.param.name; });
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Splits the -V output into its two dumps and the lines after them.
+struct DebugOutput {
+  std::string first, second, rest;
+};
+
+DebugOutput split_debug_output(const std::string& out) {
+  const std::string end_of_dump = "use 3 coding state model: false\n\n";
+  DebugOutput parts;
+  const size_t first_end = out.find(end_of_dump);
+  if (first_end == std::string::npos) return parts;
+  const size_t second_start = first_end + end_of_dump.size();
+  const size_t second_end = out.find(end_of_dump, second_start);
+  if (second_end == std::string::npos) return parts;
+  parts.first = out.substr(0, second_start);
+  parts.second = out.substr(second_start, second_end + end_of_dump.size() - second_start);
+  parts.rest = out.substr(second_end + end_of_dump.size());
+  return parts;
+}
+
+TEST_F(CommandLine, DebugPrintsTheDumpBeforeAndAfterDerivation) {
+  const auto r = run({"-V", "-m", "m.mod", "s.fa"});
+  const auto parts = split_debug_output(r.out);
+  ASSERT_FALSE(parts.second.empty()) << r.out;
+  EXPECT_NE(parts.first.find("  o  output file    :  \n"), std::string::npos);
+  EXPECT_NE(parts.first.find("  v  verbose status:  false\n"), std::string::npos);
+  EXPECT_NE(parts.second.find("  o  output file    :  s.fa.lst\n"), std::string::npos);
+  EXPECT_NE(parts.second.find("  v  verbose status:  true\n"), std::string::npos);
+  EXPECT_NE(parts.second.find("  -  model type    :  1\n"), std::string::npos);
+  EXPECT_TRUE(starts_with(parts.rest, "debug mode\nCLASS LOGINFO\nloging into stdout\n")) << parts.rest;
+}
+
+struct DerivedCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string line;  // in the second dump
+};
+
+const DerivedCase kDerivedCases[] = {
+    {"MetagenomeModelType", {"-m", "meta.mod", "s.fa"}, "  -  model type    :  2\n"},
+    {"GffOutputName", {"-f", "G", "-m", "m.mod", "s.fa"}, "  o  output file    :  s.fa.gff\n"},
+    {"Gff3OutputName", {"-f", "3", "-m", "m.mod", "s.fa"}, "  o  output file    :  s.fa.gff3\n"},
+    {"GivenOutputNameKept", {"-o", "r.lst", "-m", "m.mod", "s.fa"}, "  o  output file    :  r.lst\n"},
+};
+
+class Derived : public CommandLine, public ::testing::WithParamInterface<DerivedCase> {};
+
+TEST_P(Derived, ShowsInTheSecondDump) {
+  std::vector<std::string> args = GetParam().args;
+  args.insert(args.begin(), "-V");
+  const auto parts = split_debug_output(run(args).out);
+  EXPECT_NE(parts.second.find(GetParam().line), std::string::npos) << parts.second;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Derived, ::testing::ValuesIn(kDerivedCases),
+                         [](const ::testing::TestParamInfo<DerivedCase>& info) { return info.param.name; });
+
+TEST_F(CommandLine, DebugNamesTheLogFile) {
+  const auto r = run({"-V", "-L", "debug.log", "-m", "m.mod", "s.fa"});
+  const auto parts = split_debug_output(r.out);
+  EXPECT_TRUE(starts_with(parts.rest, "debug mode\nCLASS LOGINFO\nloging into file: debug.log\n")) << parts.rest;
+  EXPECT_NE(parts.second.find("  L  logfile       :  debug.log\n"), std::string::npos);
+}
+
+}  // namespace
