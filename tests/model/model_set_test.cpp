@@ -1,0 +1,197 @@
+// Tests of the GC-indexed model set and the run's model loading.
+#include "model/model_set.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/fatal_exit.h"
+#include "model/model_file.h"
+#include "model_text_fixture.h"
+
+namespace model {
+namespace {
+
+std::string temp_path(const std::string& name) { return ::testing::TempDir() + "model_set_test_" + name; }
+
+std::string single_model_file(const std::string& name, double atg, double gtg) {
+  testing::ModelTextSpec spec;
+  spec.order = 2;
+  spec.name = name;
+  testing::set_scalar(spec, "ATG_", std::to_string(atg));
+  testing::set_scalar(spec, "GTG_", std::to_string(gtg));
+  return testing::write_file(temp_path(name + ".mod"), testing::make_model_text(spec));
+}
+
+std::string gc_set_file(const std::string& name, const std::string& text) {
+  return testing::write_file(temp_path(name), text);
+}
+
+TEST(ModelSet, SingleModelLoadBuildsEverything) {
+  MODELSET set;
+  EXPECT_EQ(set.current_model, nullptr);
+  ASSERT_TRUE(set.load_model_from_file(single_model_file("single", 0.8, 0.2)));
+  ASSERT_EQ(set.current_model, &set.single_model);
+  ASSERT_EQ(set.current_vectors, &set.single_vectors);
+  const MLOAD& m = set.single_model;
+  EXPECT_TRUE(m.prepared);
+  EXPECT_EQ(m.coding_length.size(), static_cast<size_t>(m.MAXC) + 1);
+  EXPECT_EQ(m.partial_coding_length.size(), static_cast<size_t>(m.MAXC) + 1);
+  EXPECT_EQ(m.noncoding_length.size(), static_cast<size_t>(m.MAXN) + 9);
+  EXPECT_EQ(set.single_vectors.order, 2);
+  EXPECT_EQ(set.single_vectors.word_count, 64);
+
+  // A failing load leaves no current model.
+  const std::string bad = testing::write_file(temp_path("bad.mod"), "PHMM x ORDM 0 MINC 0");
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(set.load_model_from_file(bad));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error, missing START codons in model\n");
+  EXPECT_EQ(set.current_model, nullptr);
+  EXPECT_EQ(set.current_vectors, nullptr);
+}
+
+TEST(ModelSet, GcLookupTakesTheLowerKeyAndClampsTheEnds) {
+  // Blocks 20 and 80 are stored but never parsed (they are not models).
+  const std::string text = "__GC20 not a model\n" + testing::make_gc_set_text(30, 70, 0) + "__GC80 junk\n";
+  MODELSET set;
+  ASSERT_TRUE(set.load_gc_model_set_from_file(gc_set_file("gc_all.txt", text)));
+  EXPECT_EQ(set.gc_models.size(), 41u);
+  EXPECT_EQ(set.gc_models.count(20), 0u);
+  struct Case { int gc; const char* name; };
+  const Case cases[] = {{0, "gc30"}, {20, "gc30"}, {30, "gc30"}, {31, "gc31"}, {55, "gc55"},
+                        {69, "gc69"}, {70, "gc70"}, {80, "gc70"}, {100, "gc70"}};
+  for (const Case& c : cases) {
+    const MODELSET::Selection s = set.select_by_gc(c.gc);
+    ASSERT_NE(s.model, nullptr);
+    EXPECT_EQ(s.model->NAME, c.name) << c.gc;
+    const int key = std::stoi(std::string(c.name).substr(2));
+    EXPECT_EQ(s.model, &set.gc_models.at(key));
+    EXPECT_EQ(s.vectors, &set.gc_vectors.at(key));
+  }
+  const MLOAD& m55 = set.gc_models.at(55);
+  EXPECT_TRUE(m55.prepared);
+  EXPECT_FALSE(m55.coding_length.empty());
+  EXPECT_EQ(set.gc_vectors.at(55).word_count, 4);
+  // A GC set alone does not make a current model.
+  EXPECT_EQ(set.current_model, nullptr);
+}
+
+TEST(ModelSet, MissingBlockFailsAfterLowerModelsWereBuilt) {
+  MODELSET set;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(set.load_gc_model_set_from_file(gc_set_file("gc_no55.txt", testing::make_gc_set_text(30, 70, 0, 55))));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: missing parameter __GC55\n");
+  EXPECT_TRUE(set.gc_models.at(54).prepared);
+  EXPECT_FALSE(set.gc_models.at(54).coding_length.empty());
+  EXPECT_EQ(set.gc_models.count(56), 0u);
+}
+
+TEST(ModelSet, BadBlocksFailTheLoad) {
+  struct Case { const char* name; std::string block30; std::string message; };
+  testing::ModelTextSpec spec;
+  std::string encoded = testing::make_model_text(spec);
+  encode_model_text(encoded);
+  const Case cases[] = {
+      {"Encoded", encoded, "error in model file, unknown: " + encoded.substr(0, encoded.find_first_of(" \t\r\n")) + "\n"},
+      {"Invalid", "PHMM x ORDM 0 MINC 0", "error, missing START codons in model\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = "__GC30 " + c.block30 + "\n" + testing::make_gc_set_text(31, 70, 0);
+    MODELSET set;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(set.load_gc_model_set_from_file(gc_set_file(std::string("gc_bad_") + c.name, text)));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+    EXPECT_EQ(set.gc_models.count(31), 0u);  // later GC values are not read
+  }
+}
+
+TEST(ModelSet, UnreadableOrMalformedSetEndsTheRun) {
+  const std::string absent = temp_path("absent.txt");
+  std::filesystem::remove(absent);
+  const std::string malformed = gc_set_file("malformed.txt", "PHMM x\n");
+  struct Case { std::string file; std::string message; };
+  const Case cases[] = {{absent, "error: file <" + absent + "> is not found\n"},
+                        {malformed, "error in format of file " + malformed + "\n"}};
+  for (const Case& c : cases) {
+    MODELSET set;
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW((void)set.load_gc_model_set_from_file(c.file), base::FatalExit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+  }
+}
+
+TEST(ModelSet, AdoptStartCodonUsageCopiesOnlyLogStarts) {
+  MODELSET set;
+  ASSERT_TRUE(set.load_gc_model_set_from_file(gc_set_file("gc_adopt.txt", testing::make_gc_set_text(30, 70, 0))));
+  ASSERT_TRUE(set.load_model_from_file(single_model_file("rbs", 0.5, 0.0)));
+  const MLOAD before = set.gc_models.at(42);
+  set.adopt_start_codon_usage();
+  for (int g = 30; g <= 70; ++g) EXPECT_EQ(set.gc_models.at(g).log_start, set.single_model.log_start) << g;
+  const MLOAD& after = set.gc_models.at(42);
+  EXPECT_EQ(after.log_start[1], kLogZero);
+  EXPECT_EQ(after.codon_flags, before.codon_flags);  // GTG still marked as a start
+  EXPECT_EQ(after.codon_flags[46], kDirStart | 1);
+  EXPECT_EQ(after.COD1, before.COD1);
+  EXPECT_EQ(after.coding_length, before.coding_length);
+  EXPECT_EQ(set.gc_models.size(), 41u);
+}
+
+TEST(ModelSet, RunLoadsFollowTheModelType) {
+  const std::string single = single_model_file("run_single", 0.7, 0.3);
+  const std::string rbs = single_model_file("run_rbs", 0.4, 0.6);
+  const std::string gc = gc_set_file("run_gc.txt", testing::make_gc_set_text(30, 70, 0));
+  {
+    MODELSET set;
+    set.load_run_models(1, single, "", rbs);  // -R ignored with an ordinary file
+    EXPECT_EQ(set.single_model.NAME, "run_single");
+    EXPECT_TRUE(set.gc_models.empty());
+    EXPECT_EQ(set.current_model, &set.single_model);
+  }
+  {
+    MODELSET set;
+    set.load_run_models(1, single, gc, "");
+    EXPECT_EQ(set.single_model.NAME, "run_single");
+    EXPECT_EQ(set.gc_models.size(), 41u);
+    EXPECT_EQ(set.current_vectors, &set.single_vectors);
+  }
+  {
+    MODELSET set;
+    set.load_run_models(2, gc, single, "");  // -M ignored with a metagenome file
+    EXPECT_EQ(set.gc_models.size(), 41u);
+    EXPECT_FALSE(set.single_model.prepared);
+    EXPECT_EQ(set.current_model, &set.single_model);
+  }
+  {
+    MODELSET set;
+    set.load_run_models(2, gc, "", rbs);
+    EXPECT_EQ(set.single_model.NAME, "run_rbs");
+    EXPECT_EQ(set.gc_models.at(30).log_start, set.single_model.log_start);
+    EXPECT_EQ(set.select_by_gc(50).model->NAME, "gc50");
+  }
+}
+
+TEST(ModelSet, RunLoadFailuresNameTheFailingFile) {
+  const std::string good = single_model_file("fail_good", 0.7, 0.3);
+  const std::string gc = gc_set_file("fail_gc.txt", testing::make_gc_set_text(30, 70, 0));
+  const std::string bad_model = testing::write_file(temp_path("fail_bad.mod"), "PHMM x ORDM 0 MINC 3");
+  const std::string bad_gc = gc_set_file("fail_gc_bad.txt", testing::make_gc_set_text(30, 40, 0));
+  struct Case { int type; std::string m, M, R, message; };
+  const Case cases[] = {
+      {1, bad_model, "", "", "error, missing START codons in model\nerror on load parameters from file: " + bad_model + "\n"},
+      {1, good, bad_gc, "", "error: missing parameter __GC41\nerror on load parameters from file: " + bad_gc + "\n"},
+      {2, bad_gc, "", "", "error: missing parameter __GC41\nerror on load parameters from file: " + bad_gc + "\n"},
+      {2, gc, "", bad_model, "error, missing START codons in model\nerror on load parameters from file: " + bad_model + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    MODELSET set;
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(set.load_run_models(c.type, c.m, c.M, c.R), base::FatalExit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace model
