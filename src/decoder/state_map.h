@@ -42,6 +42,16 @@ struct MapEntry {
   uint8_t evidenceMark = 0;  // 1 if an evidence stop codon lies here
 };
 
+// True for the 14 fixed border entries. No codon mark can take their place:
+// a start-side mark (dirStart, revEnd) at codon-end index i >= 2 sits at
+// i + 1 in 3 .. seqLength, an end-side mark (dirEnd, revStart) at i - 3 in
+// -1 .. seqLength - 4.
+inline bool is_border_entry(const MapEntry& e, int seqLength) {
+  if (is_noncoding_mark(e.flags)) return e.position < 3 || e.position > seqLength;
+  if (is_coding_mark(e.flags)) return e.position < -1 || e.position > seqLength - 4;
+  return false;
+}
+
 class StateMap {
  public:
   // Binds the record's codon marks (one byte per nucleotide, Part of the

@@ -1,0 +1,10 @@
+// Fixed messages of the decoder (written to standard error).
+#pragma once
+
+namespace decoder {
+
+constexpr const char* kNoMemoryForTempMap = ": error, not enough memory to create temp map\n";
+constexpr const char* kNoMemoryForMap = ": error, not enough memory to create map\n";
+constexpr const char* kBadRbsModel = "error in rbs model\n";
+
+}  // namespace decoder

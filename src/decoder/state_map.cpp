@@ -1,0 +1,332 @@
+// StateMap: candidate starts and stops of a record, chained into ORFs per
+// frame and strand, sorted by position.
+//
+// Contents: work entries; fixed border entries; ORF chains; compaction;
+// spans.
+#include "decoder/state_map.h"
+
+#include <cmath>
+#include <new>
+
+#include "base/format.h"
+#include "decoder/messages.h"
+#include "model/model.h"
+
+namespace decoder {
+
+namespace {
+
+constexpr double kLn4 = 1.3862943611198906;
+constexpr int kShortestGene = 9;  // two codons and one more: no gene is shorter
+
+// ---- Work entries ---------------------------------------------------------
+// The work array holds one compact record per mark (about 0.2 per
+// nucleotide), so the full 56-byte entries exist only for the survivors.
+struct TempEntry {
+  int32_t position = 0;
+  int32_t link = kNoEntry;   // work index of the next chain entry toward the left
+  int32_t final_index = 0;   // index in the finished map (compaction)
+  uint8_t flags = 0;         // 0: removed or never filled
+  uint8_t evidenceMark = 0;
+  uint8_t fixed = 0;         // 1 for the 14 border entries
+};
+
+double log_or_zero(double p) { return p > 0 ? std::log(p) : model::kLogZero; }
+
+bool has_key(const evidence::RegionMap* map, int32_t key) {
+  return map != nullptr && map->count(key) != 0;
+}
+
+// Stored evidence value of a mark at codon-end index `key`: the segment's
+// score.
+double stored_value(const evidence::RegionMap* map, int32_t key) {
+  if (map == nullptr) return 0;
+  const auto it = map->find(key);
+  return it == map->end() ? 0 : it->second.score;
+}
+
+int frame_code(int residue) { return residue + 1; }  // (index mod 3) + 1
+
+// ---- ORF chains -----------------------------------------------------------
+// Reverse ORFs read right to left: scanning left to right, each stop
+// (revEnd) anchors the starts to its right; a chain runs farthest start ->
+// ... -> nearest start -> stop.
+void chain_reverse(std::vector<TempEntry>& temp, int frame, int min_gene) {
+  int anchor = kNoEntry;
+  const int n = static_cast<int>(temp.size());
+  for (int t = 0; t < n; ++t) {
+    TempEntry& e = temp[static_cast<size_t>(t)];
+    if (e.flags == 0 || frame_of(e.flags) != frame) continue;
+    if (e.flags & kRevStart) {
+      if (anchor == kNoEntry) {  // no stop to its left: no ORF
+        e.flags = 0;
+        continue;
+      }
+      const TempEntry& a = temp[static_cast<size_t>(anchor)];
+      const int d = e.position - a.position;
+      if ((a.flags & kRevStart) || d + 7 >= min_gene) {
+        e.link = anchor;
+        anchor = t;
+      } else {
+        e.flags = 0;  // too close to its stop
+      }
+    } else if (e.flags & kRevEnd) {
+      if (anchor != kNoEntry && (temp[static_cast<size_t>(anchor)].flags & kRevEnd))
+        temp[static_cast<size_t>(anchor)].flags = 0;  // a stop without starts
+      e.link = kNoEntry;
+      anchor = t;
+    }
+  }
+  if (anchor != kNoEntry && (temp[static_cast<size_t>(anchor)].flags & kRevEnd))
+    temp[static_cast<size_t>(anchor)].flags = 0;
+}
+
+// Direct ORFs: scanning right to left, each stop (dirEnd) anchors the starts
+// to its left; a chain runs stop -> nearest start -> ... -> farthest start.
+void chain_direct(std::vector<TempEntry>& temp, int frame, int min_gene) {
+  int anchor = kNoEntry;
+  for (int t = static_cast<int>(temp.size()) - 1; t >= 0; --t) {
+    TempEntry& e = temp[static_cast<size_t>(t)];
+    if (e.flags == 0 || frame_of(e.flags) != frame) continue;
+    if (e.flags & kDirStart) {
+      if (anchor == kNoEntry) {  // no stop to its right: no ORF
+        e.flags = 0;
+        continue;
+      }
+      TempEntry& a = temp[static_cast<size_t>(anchor)];
+      const int d = a.position - e.position;
+      if ((a.flags & kDirStart) || d + 7 >= min_gene) {
+        a.link = t;
+        anchor = t;
+      } else {
+        e.flags = 0;  // too close to its stop
+      }
+    } else if (e.flags & kDirEnd) {
+      if (anchor != kNoEntry) {
+        TempEntry& a = temp[static_cast<size_t>(anchor)];
+        if (a.flags & kDirStart)
+          a.link = kNoEntry;
+        else
+          a.flags = 0;  // a stop without starts
+      }
+      anchor = t;
+    }
+  }
+  if (anchor != kNoEntry) {
+    TempEntry& a = temp[static_cast<size_t>(anchor)];
+    if (a.flags & kDirEnd)
+      a.flags = 0;
+    else
+      a.link = kNoEntry;
+  }
+}
+
+}  // namespace
+
+void StateMap::initMap(const uint8_t* codonMarks_, int markedCount,
+                       const sequence::MarkovImage* image_, int seqLength_, int minGeneLength_,
+                       double iniNoncoding_) {
+  destroyMap();
+  codonMarks = codonMarks_;
+  image = image_;
+  seqLength = seqLength_ < 0 ? 0 : seqLength_;
+  minGeneLength = minGeneLength_;
+  iniNoncoding = iniNoncoding_;
+  tempCount = (markedCount < 0 ? 0 : markedCount) + 2 * kFixedEntries;
+  maxGeneSpan = 0;
+  maxNoncodingSpan = 0;
+}
+
+bool StateMap::createMap(char strandOption) {
+  std::vector<MapEntry>().swap(entries);
+  maxGeneSpan = 0;
+  maxNoncodingSpan = 0;
+  const int L = seqLength;
+  const int min_gene = minGeneLength < kShortestGene ? kShortestGene : minGeneLength;
+
+  // ---- Work entries: 7 initial fixed entries, one per mark, 7 terminal.
+  std::vector<TempEntry> temp;
+  try {
+    const int reserve = tempCount < 2 * kFixedEntries ? 2 * kFixedEntries : tempCount;
+    temp.reserve(static_cast<size_t>(reserve));
+  } catch (const std::bad_alloc&) {
+    base::write_error("%s", kNoMemoryForTempMap);
+    return false;
+  }
+
+  // ---- Fixed border entries. Slot s (1..14) is kept in `fixed` so that
+  // the score and the evidence rule can be looked up by slot.
+  const double pn = iniNoncoding;
+  const double b = log_or_zero(pn);      // begin or end in the non-coding state
+  const double c = log_or_zero(1 - pn);  // begin or end inside a gene
+  // Terminal frames rotate with L mod 3: the entry at L - 3 is in the frame
+  // of codon-end index L.
+  const uint8_t f1 = static_cast<uint8_t>(frame_code(L % 3) << kFrameShift);
+  const uint8_t f2 = static_cast<uint8_t>(frame_code((L + 1) % 3) << kFrameShift);
+  const uint8_t f3 = static_cast<uint8_t>(frame_code((L + 2) % 3) << kFrameShift);
+  struct Fixed {
+    uint8_t flags;
+    int32_t position;
+    double score;
+    bool evidence;  // the exact-key evidence lookup of this slot
+  };
+  const Fixed fixed[2 * kFixedEntries] = {
+      {0x18, -4, b, false},
+      {0xE0, 0, c, false},
+      {0xC4, 0, c, has_key(reverseEvidence, 2)},
+      {0x60, 1, c - kLn4, false},
+      {0x44, 1, c - kLn4, has_key(reverseEvidence, 0)},
+      {0xA0, 2, c - 2 * kLn4, false},
+      {0x84, 2, c - 2 * kLn4, has_key(reverseEvidence, 1)},
+      {static_cast<uint8_t>(f1 | kDirEnd), L - 3, c - 2 * kLn4, has_key(directEvidence, L - 3)},
+      {static_cast<uint8_t>(f1 | kRevStart), L - 3, c - 2 * kLn4, false},
+      {static_cast<uint8_t>(f2 | kDirEnd), L - 2, c - kLn4, has_key(directEvidence, L - 2)},
+      {static_cast<uint8_t>(f2 | kRevStart), L - 2, c - kLn4, false},
+      {static_cast<uint8_t>(f3 | kDirEnd), L - 1, c, has_key(directEvidence, L - 1)},
+      {static_cast<uint8_t>(f3 | kRevStart), L - 1, c, false},
+      {0x24, L + 3, b, false},
+  };
+  const auto push_fixed = [&](int slot) {
+    TempEntry e;
+    e.flags = fixed[slot].flags;
+    e.position = fixed[slot].position;
+    e.evidenceMark = fixed[slot].evidence ? 1 : 0;
+    e.fixed = static_cast<uint8_t>(slot + 1);
+    temp.push_back(e);
+  };
+
+  try {
+    for (int slot = 0; slot < kFixedEntries; ++slot) push_fixed(slot);
+    // One entry per mark with codon bits; a byte whose codon bits were all
+    // cleared (evidence) is no candidate.
+    for (int i = 0; codonMarks != nullptr && i < L; ++i) {
+      const uint8_t mark = codonMarks[i];
+      if ((mark & (kDirStart | kDirEnd | kRevStart | kRevEnd)) == 0) continue;
+      TempEntry e;
+      e.flags = mark;
+      e.position = is_noncoding_mark(mark) ? i + 1 : i - 3;
+      if (((mark & kDirEnd) && has_key(directEvidence, i)) ||
+          ((mark & kRevEnd) && has_key(reverseEvidence, i)))
+        e.evidenceMark = 1;
+      temp.push_back(e);
+    }
+    for (int slot = kFixedEntries; slot < 2 * kFixedEntries; ++slot) push_fixed(slot);
+  } catch (const std::bad_alloc&) {
+    base::write_error("%s", kNoMemoryForTempMap);
+    return false;
+  }
+
+  // ---- Strand filter; the non-coding begin and end entries always stay.
+  const bool direct = strandOption != 'r';
+  const bool reverse = strandOption != 'd';
+  const uint8_t drop = direct && reverse ? 0
+                       : direct          ? static_cast<uint8_t>(kRevStart | kRevEnd)
+                                         : static_cast<uint8_t>(kDirStart | kDirEnd);
+  if (drop != 0) {
+    for (size_t t = 1; t + 1 < temp.size(); ++t)
+      if (temp[t].flags & drop) temp[t].flags = 0;
+  }
+
+  // ---- ORF chains, per frame.
+  for (int frame = 1; frame <= 3; ++frame) {
+    if (reverse) chain_reverse(temp, frame, min_gene);
+    if (direct) chain_direct(temp, frame, min_gene);
+  }
+
+  // ---- Compaction. Survivors are almost in position order: the +1 / -3
+  // shift can only swap marks less than four codon-end indices apart, so an
+  // insertion sort (stable: ties keep the work order) is linear here.
+  std::vector<int32_t> order;
+  try {
+    size_t survivors = 0;
+    for (const TempEntry& e : temp) survivors += e.flags != 0;
+    order.reserve(survivors);
+    entries.assign(survivors, MapEntry{});
+  } catch (const std::bad_alloc&) {
+    std::vector<MapEntry>().swap(entries);
+    base::write_error("%s", kNoMemoryForMap);
+    return false;
+  }
+  for (size_t t = 0; t < temp.size(); ++t) {
+    if (temp[t].flags == 0) continue;
+    const int32_t pos = temp[t].position;
+    size_t k = order.size();
+    order.push_back(static_cast<int32_t>(t));
+    while (k > 0 && temp[static_cast<size_t>(order[k - 1])].position > pos) {
+      order[k] = order[k - 1];
+      --k;
+    }
+    order[k] = static_cast<int32_t>(t);
+  }
+  for (size_t k = 0; k < order.size(); ++k)
+    temp[static_cast<size_t>(order[k])].final_index = static_cast<int32_t>(k);
+
+  for (size_t k = 0; k < order.size(); ++k) {
+    const TempEntry& t = temp[static_cast<size_t>(order[k])];
+    MapEntry& e = entries[k];
+    e.flags = t.flags;
+    e.position = t.position;
+    e.link = t.link == kNoEntry ? kNoEntry : temp[static_cast<size_t>(t.link)].final_index;
+    e.back = kNoEntry;
+    e.rbsSpacer = -1;
+    e.evidenceMark = t.evidenceMark;
+    if (t.fixed != 0) {
+      e.score = fixed[t.fixed - 1].score;
+      e.bestCoding = -1.0;
+    } else {
+      e.score = model::kLogZero;
+      e.bestCoding = 0;
+    }
+    // Evidence value: the segment's score for a stop named by evidence (the
+    // border entries carry the mark only), plus the evidence score.
+    double value = 0;
+    if (t.evidenceMark && t.fixed == 0)
+      value = (t.flags & kDirEnd) ? stored_value(directEvidence, t.position + 3)
+                                  : stored_value(reverseEvidence, t.position - 1);
+    if (!t.evidenceMark || value == 0)
+      e.evidenceValue = value + evidenceScore;
+    else
+      e.evidenceValue = evidenceScore > 0 ? value + evidenceScore : 0;
+  }
+  std::vector<int32_t>().swap(order);
+  std::vector<TempEntry>().swap(temp);
+
+  // ---- Spans. Links point toward smaller map indices, so the end of every
+  // chain is known by the time an entry is reached.
+  const int n = count();
+  // The back pointers are still unused: they hold each entry's chain end
+  // for this pass.
+  int longest_gene = 0;
+  for (int k = 0; k < n; ++k) {
+    MapEntry& e = entries[static_cast<size_t>(k)];
+    e.back = e.link == kNoEntry ? k : entries[static_cast<size_t>(e.link)].back;
+    if (e.link != kNoEntry) {
+      const int d = e.position - entries[static_cast<size_t>(e.back)].position;
+      if (d > longest_gene) longest_gene = d;
+    }
+  }
+  for (MapEntry& e : entries) e.back = kNoEntry;
+  maxGeneSpan = 7 + longest_gene;
+  // Longest stretch from a gene end (coding mark) to a gene start
+  // (non-coding mark) before the next gene end, the tail to the terminal
+  // entry included.
+  int longest_gap = 0;
+  int last_coding = kNoEntry;
+  for (int k = 0; k < n; ++k) {
+    const MapEntry& e = entries[static_cast<size_t>(k)];
+    if (is_coding_mark(e.flags)) {
+      last_coding = k;
+    } else if (is_noncoding_mark(e.flags) && last_coding != kNoEntry) {
+      const int d = e.position - entries[static_cast<size_t>(last_coding)].position;
+      if (d > longest_gap) longest_gap = d;
+    }
+  }
+  maxNoncodingSpan = longest_gap < maxGeneSpan ? maxGeneSpan + 1000 : longest_gap;
+  return true;
+}
+
+void StateMap::destroyMap() {
+  std::vector<MapEntry>().swap(entries);
+}
+
+}  // namespace decoder

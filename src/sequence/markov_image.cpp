@@ -1,0 +1,68 @@
+// MarkovImage: rolls the (ORDM + 1)-word index over a record, right to left.
+#include "sequence/markov_image.h"
+
+#include <new>
+
+#include "base/format.h"
+#include "model/model.h"
+#include "sequence/nucleotide.h"
+
+namespace sequence {
+
+namespace {
+
+// Written with no name before the colon, like the reader's messages.
+constexpr const char* kOrderTooHigh = ": fatal error, [order] > [short int]\n";
+constexpr const char* kNoMemoryForImage =
+    ": error, not enough memory to create sequence's markov image\n";
+
+}  // namespace
+
+bool MarkovImage::build(const uint8_t* codes, int length, int order) {
+  release();
+  // Words of up to 9 nucleotides fit the 32-bit index; a negative order has
+  // no word at all.
+  if (order < 0 || order > model::kMaxOrder) {
+    base::write_error("%s", kOrderTooHigh);
+    return false;
+  }
+  if (length < 0 || (length > 0 && codes == nullptr)) length = 0;
+  try {
+    code_.resize(static_cast<size_t>(length));
+    index_.resize(static_cast<size_t>(length));
+  } catch (const std::bad_alloc&) {
+    release();
+    base::write_error("%s", kNoMemoryForImage);
+    return false;
+  }
+
+  const uint32_t top = 1u << (2 * order);                 // 4^k, weight of the first nucleotide
+  const uint32_t unknown = static_cast<uint32_t>(model::word_count(order));  // 4^(k+1)
+  const uint32_t window_bit = 1u << order;                // mask bit of position i in i..i+k
+  uint32_t running = 0;  // sum over i..i+k, unknown nucleotides counting 0
+  uint32_t mask = 0;     // bit k - j set: position i + j is unknown
+  const int full_from = length - 1 - order;  // last position whose word fits
+  for (int i = length - 1; i >= 0; --i) {
+    const uint8_t c = codes[i];
+    code_[static_cast<size_t>(i)] = c;
+    const bool known = c <= kCodeT;
+    running += known ? c * top : 0u;
+    mask = (mask >> 1) | (known ? 0u : window_bit);
+    // Words that run off the end, or hold an unknown nucleotide, take the
+    // extra index one past the last real word.
+    index_[static_cast<size_t>(i)] = (i > full_from || mask != 0) ? unknown : running;
+    running >>= 2;
+  }
+  order_ = order;
+  length_ = length;
+  return true;
+}
+
+void MarkovImage::release() {
+  std::vector<uint8_t>().swap(code_);
+  std::vector<uint32_t>().swap(index_);
+  order_ = -1;
+  length_ = 0;
+}
+
+}  // namespace sequence
