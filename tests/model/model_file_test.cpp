@@ -14,7 +14,7 @@ namespace {
 using testing::ModelTextSpec;
 using testing::make_model_text;
 
-std::string temp_path(const std::string& name) { return ::testing::TempDir() + "model_file_test_" + name; }
+std::string temp_path(const std::string& name) { return testing::test_path(name); }
 
 // Parses `text` into a fresh model and returns what went to stderr.
 std::string parse_error(const std::string& text, bool* ok = nullptr, MLOAD* out = nullptr) {
@@ -82,6 +82,8 @@ struct ErrorCase {
   std::string text;
   std::string message;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseModelTextError : public ::testing::TestWithParam<ErrorCase> {};
 

@@ -13,7 +13,7 @@
 namespace model {
 namespace {
 
-std::string temp_path(const std::string& name) { return ::testing::TempDir() + "model_set_test_" + name; }
+std::string temp_path(const std::string& name) { return testing::test_path(name); }
 
 std::string single_model_file(const std::string& name, double atg, double gtg) {
   testing::ModelTextSpec spec;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/format.h"
 
 namespace model::testing {
@@ -82,6 +84,17 @@ inline void set_scalar(ModelTextSpec& spec, const std::string& key, const std::s
   spec.scalars.emplace_back(key, value);
 }
 
+// A scratch file name unique to the running test, so that tests run in
+// parallel by ctest never share files.
+inline std::string test_path(const std::string& name) {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string stem = std::string(info->test_suite_name()) + "_" + info->name();
+  for (char& c : stem) {
+    if (c == '/') c = '_';
+  }
+  return ::testing::TempDir() + "orfwise_" + stem + "_" + name;
+}
+
 // Writes `bytes` to `path` (truncating) and returns the path.
 inline std::string write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -92,7 +105,8 @@ inline std::string write_file(const std::string& path, const std::string& bytes)
 // A metagenome text holding blocks __GC<lo> .. __GC<hi> of order `order`,
 // each model named "gc<g>"; `skip` (if in range) is left out.
 inline std::string make_gc_set_text(int lo, int hi, int order, int skip = -1) {
-  std::string out = "# GC-indexed models\n";
+  // Begins with the first name: a metagenome file is recognised by its '_'.
+  std::string out;
   for (int g = lo; g <= hi; ++g) {
     if (g == skip) continue;
     ModelTextSpec spec;
@@ -100,7 +114,7 @@ inline std::string make_gc_set_text(int lo, int hi, int order, int skip = -1) {
     spec.seed = 1000u + static_cast<uint32_t>(g);
     spec.name = "gc" + std::to_string(g);
     spec.with_phmm = g % 2 == 0;  // PHMM may be present or absent inside blocks
-    base::append_format(out, "__GC%d\n", g);
+    base::append_format(out, "__GC%d  # model for GC %d%%\n", g, g);
     out += make_model_text(spec);
   }
   return out;

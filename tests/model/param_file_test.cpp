@@ -70,7 +70,7 @@ TEST(ParamFile, GetBlockByNameAndNumber) {
 }
 
 TEST(ParamFile, FileErrors) {
-  const std::string absent = ::testing::TempDir() + "param_file_test_absent.txt";
+  const std::string absent = testing::test_path("absent.txt");
   std::filesystem::remove(absent);
   PARAMFILE p;
   ::testing::internal::CaptureStderr();
@@ -80,10 +80,10 @@ TEST(ParamFile, FileErrors) {
             "error: file name is missing\nerror: file <" + absent + "> is not found\n");
 
   // An empty file is not an error: it has no blocks.
-  const std::string empty = testing::write_file(::testing::TempDir() + "param_file_test_empty.txt", "");
+  const std::string empty = testing::write_file(testing::test_path("empty.txt"), "");
   EXPECT_TRUE(p.load_file(empty));
   EXPECT_TRUE(p.table().empty());
-  const std::string good = testing::write_file(::testing::TempDir() + "param_file_test_good.txt", "__X 1\r\n");
+  const std::string good = testing::write_file(testing::test_path("good.txt"), "__X 1\r\n");
   EXPECT_TRUE(p.load_file(good));
   EXPECT_EQ(p.table(), (Table{{"__X", "1"}}));
 }

@@ -27,6 +27,8 @@ struct CheckCase {
   std::string message;
 };
 
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
 class ValidateCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ValidateCheck, FirstFailingCheckIsReported) {

@@ -1,0 +1,130 @@
+// End-to-end tests of the orfmodel tool (encode, decode, check).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "model_text_fixture.h"
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+std::string temp_path(const std::string& name) { return model::testing::test_path(name); }
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Orfmodel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tool_ = std::string(ORFWISE_TOOLS_DIR) + "/orfmodel";
+    if (!std::filesystem::exists(tool_)) GTEST_SKIP() << "orfmodel not built: " << tool_;
+  }
+
+  ToolRun run(const std::string& args) const {
+    const std::string out = temp_path("stdout"), err = temp_path("stderr");
+    const std::string command = tool_ + " " + args + " >" + out + " 2>" + err;
+    const int raw = std::system(command.c_str());
+    return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  }
+
+  std::string tool_;
+};
+
+TEST_F(Orfmodel, EncodeDecodeRoundTripAndCheck) {
+  model::testing::ModelTextSpec spec;
+  spec.order = 2;
+  spec.with_cod3 = true;
+  const std::string text = model::testing::make_model_text(spec);
+  const std::string plain = model::testing::write_file(temp_path("plain.mod"), text);
+  const std::string encoded = temp_path("encoded.mod"), decoded = temp_path("decoded.mod");
+
+  ToolRun r = run("encode " + plain + " " + encoded);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(slurp(encoded), text);
+  r = run("decode " + encoded + " " + decoded);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(slurp(decoded), text);
+
+  for (const std::string& file : {plain, encoded}) {
+    r = run("check " + file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(file == plain ? "(plain)" : "(encoded)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("name: fixture\norder: 2 (64 words)\nlengths: MINC 90  MAXC 3000  MAXN 400\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("starts: ATG 0.85  GTG 0.1  TTG 0.05  CTG 0\nstops: TAA 0.6  TAG 0.1  TGA 0.3\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("coding classes: 3"), std::string::npos);
+    EXPECT_NE(r.out.find("RBS: width 4, spacers 0..2\n"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(Orfmodel, ChecksGcSets) {
+  const std::string set = model::testing::write_file(temp_path("set.txt"), model::testing::make_gc_set_text(30, 70, 0));
+  ToolRun r = run("check " + set);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("GC keys: 41 models, 30..70\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  GC 55: gc55, order 0, MINC 90\n"), std::string::npos) << r.out;
+
+  const std::string partial =
+      model::testing::write_file(temp_path("partial.txt"), model::testing::make_gc_set_text(30, 70, 0, 55));
+  r = run("check " + partial);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "error: missing parameter __GC55\norfmodel: " + partial + " is not a valid GC-indexed model set\n");
+  const std::string malformed = model::testing::write_file(temp_path("malformed.txt"), "__GC30 x__y\n");
+  r = run("check " + malformed);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "error in format of file " + malformed + "\norfmodel: " + malformed +
+                       " is not a valid GC-indexed model set\n");
+}
+
+TEST_F(Orfmodel, UsageAndErrors) {
+  const std::string plain = model::testing::write_file(temp_path("e_plain.mod"), model::testing::make_model_text({}));
+  const std::string bad = model::testing::write_file(temp_path("e_bad.mod"), "PHMM x ORDM 0 MINC 3\n");
+  const std::string absent = temp_path("e_absent.mod");
+  std::filesystem::remove(absent);
+  const std::string no_dir = temp_path("no_such_dir/out.mod");
+  struct Case { std::string args; std::string err; };
+  const Case cases[] = {
+      {"", "usage:"},
+      {"frobnicate x", "usage:"},
+      {"check", "usage:"},
+      {"encode " + plain, "usage:"},
+      {"check " + plain + " extra", "usage:"},
+      {"check " + absent, "orfmodel: file not found: " + absent + "\n"},
+      {"check " + bad, "error, missing START codons in model\norfmodel: " + bad + " is not a valid model file\n"},
+      {"decode " + plain + " " + temp_path("x.mod"),
+       "orfmodel: " + plain + " is not an encoded model file (it must begin with PHMM in encoded form)\n"},
+      {"encode " + absent + " " + temp_path("x.mod"), "orfmodel: file not found: " + absent + "\n"},
+      {"encode " + plain + " " + no_dir, "orfmodel: cannot write " + no_dir + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+  }
+  // Encoding an already encoded file is refused too.
+  ASSERT_EQ(run("encode " + plain + " " + temp_path("e_enc.mod")).status, 0);
+  const ToolRun twice = run("encode " + temp_path("e_enc.mod") + " " + temp_path("e_enc2.mod"));
+  EXPECT_EQ(twice.status, 1);
+  EXPECT_NE(twice.err.find("is not a plain model file"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// orfmodel: encodes, decodes and checks gene model files.
+//
+//   orfmodel encode IN OUT   plain model file -> encoded model file
+//   orfmodel decode IN OUT   encoded model file -> plain model file
+//   orfmodel check FILE      load a model (or a GC-indexed set), validate it
+//                            and print a summary
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "base/fatal_exit.h"
+#include "model/model_file.h"
+#include "model/model_set.h"
+#include "model/whole_file.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orfmodel encode IN OUT   write IN (a plain model file) to OUT in encoded form\n"
+    "       orfmodel decode IN OUT   write IN (an encoded model file) to OUT in plain form\n"
+    "       orfmodel check FILE      load and validate a model file or GC-indexed model set,\n"
+    "                                and print a summary\n";
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+int usage() {
+  std::fputs(kUsage, stderr);
+  return 1;
+}
+
+bool read_input(const std::string& name, std::string& bytes) {
+  switch (model::load_whole_file(name, bytes)) {
+    case model::WholeFileStatus::Ok:
+      return true;
+    case model::WholeFileStatus::NotFound:
+      std::fprintf(stderr, "orfmodel: file not found: %s\n", name.c_str());
+      return false;
+    case model::WholeFileStatus::NoMemory:
+      std::fprintf(stderr, "orfmodel: not enough memory to load %s\n", name.c_str());
+      return false;
+    case model::WholeFileStatus::OpenFailed:
+    case model::WholeFileStatus::ReadFailed:
+      std::fprintf(stderr, "orfmodel: cannot read %s\n", name.c_str());
+      return false;
+  }
+  return false;
+}
+
+bool write_output(const std::string& name, const std::string& bytes) {
+  std::unique_ptr<std::FILE, FileCloser> out(std::fopen(name.c_str(), "wb"));
+  bool ok = out != nullptr;
+  if (ok) ok = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+  if (out) ok = std::fclose(out.release()) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "orfmodel: cannot write %s\n", name.c_str());
+  return ok;
+}
+
+int convert(bool encode, const std::string& in, const std::string& out) {
+  std::string bytes;
+  if (!read_input(in, bytes)) return 1;
+  const model::ModelFileForm form = model::model_file_form(bytes);
+  const model::ModelFileForm wanted = encode ? model::ModelFileForm::Plain : model::ModelFileForm::Encoded;
+  if (form != wanted) {
+    std::fprintf(stderr, "orfmodel: %s is not %s model file (it must begin with PHMM%s)\n", in.c_str(),
+                 encode ? "a plain" : "an encoded", encode ? "" : " in encoded form");
+    return 1;
+  }
+  if (encode) {
+    model::encode_model_text(bytes);
+  } else {
+    model::decode_model_text(bytes);
+  }
+  return write_output(out, bytes) ? 0 : 1;
+}
+
+void print_model(const model::MLOAD& m, const model::ScoreVectors& v) {
+  std::printf("name: %s\n", m.NAME.c_str());
+  std::printf("order: %d (%d words)\n", m.ORDM, v.word_count);
+  std::printf("lengths: MINC %d  MAXC %d  MAXN %d\n", m.MINC, m.MAXC, m.MAXN);
+  std::printf("decays: NDEC %g  CDEC %g  CDCD %g\n", m.NDEC, m.CDEC, m.CDCD);
+  std::printf("starts: ATG %g  GTG %g  TTG %g  CTG %g\n", m.ATG_, m.GTG_, m.TTG_, m.CTG_);
+  std::printf("stops: TAA %g  TAG %g  TGA %g\n", m.TAA_, m.TAG_, m.TGA_);
+  std::printf("coding classes: %s\n", v.has_class3 ? "3 (COD1, COD2, COD3)" : "2 (COD1, COD2)");
+  if (m.RBSS >= 1) {
+    if (m.RBSL < 0) {
+      std::printf("RBS: width %d, fixed position %d\n", m.RBSS, m.RBSL);
+    } else {
+      std::printf("RBS: width %d, spacers 0..%d\n", m.RBSS, m.RBSL - 1);
+    }
+  } else {
+    std::printf("RBS: none\n");
+  }
+}
+
+int check(const std::string& name) {
+  std::string bytes;
+  if (!read_input(name, bytes)) return 1;
+  model::MODELSET set;
+  if (!bytes.empty() && bytes[0] == '_') {
+    bool ok = false;
+    try {
+      ok = set.load_gc_model_set_from_file(name);
+    } catch (const base::FatalExit&) {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "orfmodel: %s is not a valid GC-indexed model set\n", name.c_str());
+      return 1;
+    }
+    std::printf("GC-indexed model set: %s\n", name.c_str());
+    std::printf("GC keys: %d models, %d..%d\n", static_cast<int>(set.gc_models.size()), set.gc_models.begin()->first,
+                set.gc_models.rbegin()->first);
+    for (const auto& [gc, m] : set.gc_models) {
+      std::printf("  GC %d: %s, order %d, MINC %d\n", gc, m.NAME.c_str(), m.ORDM, m.MINC);
+    }
+    return 0;
+  }
+  if (!set.load_model_from_file(name)) {
+    std::fprintf(stderr, "orfmodel: %s is not a valid model file\n", name.c_str());
+    return 1;
+  }
+  const bool encoded = model::model_file_form(bytes) == model::ModelFileForm::Encoded;
+  std::printf("model file: %s (%s)\n", name.c_str(), encoded ? "encoded" : "plain");
+  print_model(set.single_model, set.single_vectors);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  if ((command == "encode" || command == "decode") && argc == 4) return convert(command == "encode", argv[2], argv[3]);
+  if (command == "check" && argc == 3) return check(argv[2]);
+  return usage();
+}
