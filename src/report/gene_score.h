@@ -1,0 +1,62 @@
+// Gene score: coding versus non-coding log-odds of a predicted gene.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "decoder/gene_list.h"
+#include "model/score_vectors.h"
+#include "sequence/markov_image.h"
+
+namespace report {
+
+// Natural-log odds that gene.leftEnd..gene.rightEnd (1-based, inclusive) is
+// coding rather than non-coding. The walk covers the nucleotides between the
+// two end codons, left to right: each adds coding slot - N, where N is the
+// non-coding conditional score and the coding slot cycles 0, 1, 2 on '+'
+// genes (codon positions 1, 2, 3 after the start) and 6, 5, 4 on '-' genes.
+// The last ORDM + 1 nucleotides before the right end codon form one word,
+// scored with slot 3 ('+') or slot 7 ('-') minus its non-coding joint score.
+// Class '1' uses coding[0], every other class coding[1]. `index_at(i)` gives
+// the word index at 0-based position i < length; positions outside
+// 0..length-1 are never read, so short and border genes are safe.
+template <class IndexAt>
+double gene_score(const decoder::bestType& gene, const model::ScoreVectors& vectors, int length,
+                  IndexAt index_at) {
+  const int order = vectors.order;
+  if (order < 0 || static_cast<size_t>(order) >= vectors.noncoding.joint.size()) return 0;
+  const model::CodingVectors& coding = gene.geneClass == '1' ? vectors.coding[0] : vectors.coding[1];
+  const auto& noncoding = vectors.noncoding.conditional;
+  const auto& joint = vectors.noncoding.joint[static_cast<size_t>(order)];
+  const bool direct = gene.strand != '-';
+  // Highest index valid in every vector: the unknown-word entry K.
+  const uint32_t unknown = static_cast<uint32_t>(vectors.word_count);
+  auto at = [&](int i) { return std::min<uint32_t>(index_at(i), unknown); };
+
+  const int first = gene.leftEnd + 2;            // 0-based, after the left codon
+  const int window = gene.rightEnd - 4 - order;  // 0-based start of the last word
+  const int stop = std::min(window, length);
+  double score = 0;
+  int phase = 0;
+  for (int i = first; i < stop; ++i) {
+    if (i >= 0) {
+      const uint32_t w = at(i);
+      const int slot = direct ? phase : 6 - phase;
+      score += coding.slot[static_cast<size_t>(slot)][w] - noncoding[w];
+    }
+    phase = phase == 2 ? 0 : phase + 1;
+  }
+  if (window >= 0 && window < length) {
+    const uint32_t w = at(window);
+    score += coding.slot[direct ? 3 : 7][w] - joint[std::min<size_t>(w, joint.size() - 1)];
+  }
+  return score;
+}
+
+// The same over the record's Markov image.
+inline double gene_score(const decoder::bestType& gene, const model::ScoreVectors& vectors,
+                         const sequence::MarkovImage& image) {
+  return gene_score(gene, vectors, image.length(), [&](int i) { return image.index(i); });
+}
+
+}  // namespace report

@@ -1,0 +1,14 @@
+// Fixed messages of the report writer, written to standard error.
+#pragma once
+
+namespace report {
+
+constexpr const char* kOpenOutputFailed = "Error on open output file %s\n";
+constexpr const char* kWriteOutputFailed = "Error on write to output file %s\n";
+constexpr const char* kUnknownFormat = "Error, unknown output format: %c\n";
+constexpr const char* kInitModelMisuse = "Error in code output, InitModel\n";
+constexpr const char* kEmptyIdList = "vector is empty, check code\n";
+constexpr const char* kInternalStop = "Internal error! Please report to code developers!";
+constexpr const char* kGeneBufferOutOfMemory = "error, not enough memory for gene sequence\n";
+
+}  // namespace report

@@ -1,0 +1,157 @@
+// Output: files, run header, model lines and flushing of the report writer.
+#include "report/output.h"
+
+#include "base/fatal_exit.h"
+#include "base/format.h"
+#include "report/messages.h"
+
+namespace report {
+namespace {
+
+constexpr const char* kVersion = "3.38";
+
+[[noreturn]] void fail_open(const std::string& name) {
+  base::write_error(kOpenOutputFailed, name.c_str());
+  throw base::FatalExit{};
+}
+
+[[noreturn]] void fail_write(const std::string& name) {
+  base::write_error(kWriteOutputFailed, name.c_str());
+  throw base::FatalExit{};
+}
+
+[[noreturn]] void fail_format(char format) {
+  base::write_error(kUnknownFormat, format);
+  throw base::FatalExit{};
+}
+
+}  // namespace
+
+std::string calendar_time(const std::tm& t) {
+  static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const char* weekday = t.tm_wday >= 0 && t.tm_wday < 7 ? kWeekdays[t.tm_wday] : "???";
+  const char* month = t.tm_mon >= 0 && t.tm_mon < 12 ? kMonths[t.tm_mon] : "???";
+  return base::format("%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", weekday, month, t.tm_mday, t.tm_hour,
+                      t.tm_min, t.tm_sec, 1900 + t.tm_year);
+}
+
+std::string local_calendar_time() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return calendar_time(local);
+}
+
+Output::Output(const ReportOptions& options, const model::MLOAD& model)
+    : options_(options), model_(&model), clock_(local_calendar_time) {}
+
+Output::~Output() = default;
+
+void Output::createOrEmptyFiles() {
+  for (const std::string* name : {&options_.output_file, &options_.aa_out_file,
+                                  &options_.nt_out_file}) {
+    if (name != &options_.output_file && name->empty()) continue;
+    File file(std::fopen(name->c_str(), "w"));
+    if (!file) fail_open(*name);
+  }
+}
+
+void Output::buildHeader() {
+  format_ = options_.output_format;
+  report_.clear();
+  const char* motif = options_.use_motif ? "true" : "false";
+  const bool model_line = options_.model_type == 1;
+  switch (format_) {
+    case '3':
+      report_ += "##gff-version 3\n";
+      break;
+    case 'G':
+      report_ += "##gff-version 2\n";
+      base::append_format(report_, "##source-version Orfwise_PROKARYOTIC %s\n", kVersion);
+      base::append_format(report_, "##date: %s", clock_().c_str());
+      base::append_format(report_, "# Sequence file name: %s\n", options_.sequence_file.c_str());
+      base::append_format(report_, "# Model file name: %s\n", options_.model_file.c_str());
+      base::append_format(report_, "# RBS: %s\n", motif);
+      if (model_line) base::append_format(report_, "# Model information: %s\n", model_->NAME.c_str());
+      break;
+    case 'L':
+      base::append_format(report_, "Orfwise PROKARYOTIC (Version %s)\n", kVersion);
+      base::append_format(report_, "Date: %s", clock_().c_str());
+      base::append_format(report_, "Sequence file name: %s\n", options_.sequence_file.c_str());
+      base::append_format(report_, "Model file name: %s\n", options_.model_file.c_str());
+      base::append_format(report_, "RBS: %s\n", motif);
+      if (model_line) base::append_format(report_, "Model information: %s\n", model_->NAME.c_str());
+      break;
+    default:
+      fail_format(format_);
+  }
+}
+
+void Output::openFiles() {
+  report_file_.reset(std::fopen(options_.output_file.c_str(), "w"));
+  if (!report_file_) fail_open(options_.output_file);
+  if (!options_.aa_out_file.empty()) {
+    protein_file_.reset(std::fopen(options_.aa_out_file.c_str(), "w"));
+    if (!protein_file_) fail_open(options_.aa_out_file);
+  }
+  if (!options_.nt_out_file.empty()) {
+    nucleotide_file_.reset(std::fopen(options_.nt_out_file.c_str(), "w"));
+    if (!nucleotide_file_) fail_open(options_.nt_out_file);
+  }
+}
+
+void Output::flush(std::string& buffer, File& file, const std::string& name) {
+  if (!file) {
+    file.reset(std::fopen(name.c_str(), "a"));
+    if (!file) fail_open(name);
+  }
+  std::FILE* out = file.get();
+  const bool written = std::fwrite(buffer.data(), 1, buffer.size(), out) == buffer.size() &&
+                       std::fputc('\n', out) != EOF && std::fflush(out) == 0 && !std::ferror(out);
+  if (!written) fail_write(name);
+  buffer.clear();
+}
+
+void Output::flushReport() { flush(report_, report_file_, options_.output_file); }
+void Output::flushProtein() { flush(protein_, protein_file_, options_.aa_out_file); }
+void Output::flushNucleotide() { flush(nucleotide_, nucleotide_file_, options_.nt_out_file); }
+
+void Output::InitModel(const model::MLOAD& model) {
+  if (options_.model_type != 2) {
+    base::write_error("%s", kInitModelMisuse);
+    throw base::FatalExit{};
+  }
+  model_ = &model;
+  format_ = options_.output_format;
+  report_.clear();
+  switch (format_) {
+    case 'L':
+      base::append_format(report_, "Model information: %s\n", model_->NAME.c_str());
+      break;
+    case 'G':
+    case '3':
+      base::append_format(report_, "# Model information: %s\n", model_->NAME.c_str());
+      break;
+    default:
+      fail_format(format_);
+  }
+}
+
+void Output::closeFiles() {
+  struct Open {
+    File* file;
+    const std::string* name;
+  };
+  for (Open open : {Open{&report_file_, &options_.output_file},
+                    Open{&nucleotide_file_, &options_.nt_out_file},
+                    Open{&protein_file_, &options_.aa_out_file}}) {
+    if (!*open.file) continue;
+    std::FILE* file = open.file->release();
+    const bool failed = std::ferror(file) != 0;
+    if (std::fclose(file) != 0 || failed) fail_write(*open.name);
+  }
+}
+
+}  // namespace report

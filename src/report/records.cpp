@@ -1,0 +1,267 @@
+// Output: per-record gene records (LST, GFF, GFF3), best-gene selection and
+// the protein and nucleotide sections and files.
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+#include "base/fatal_exit.h"
+#include "base/format.h"
+#include "report/gene_score.h"
+#include "report/messages.h"
+#include "report/output.h"
+#include "report/sequence_lines.h"
+#include "report/translation.h"
+
+namespace report {
+namespace {
+
+constexpr const char* kColumnsPlain =
+    "   Gene    Strand    LeftEnd    RightEnd       Gene     Class\n"
+    "    #                                         Length\n";
+constexpr const char* kColumnsSpacer =
+    "   Gene    Strand    LeftEnd    RightEnd       Gene     Class   Spacer     RBS\n"
+    "    #                                         Length            Length    score\n";
+constexpr const char* kColumnsMotifPosition =
+    "   Gene    Strand    LeftEnd    RightEnd       Gene     Class     RBS      RBS\n"
+    "    #                                         Length            position  score\n";
+
+constexpr const char* kSource = "Orfwise";
+
+int text_length(std::string_view text) { return static_cast<int>(text.size()); }
+
+// Column 1 to 9 of a GFF line without its line end.
+void append_gff_line(std::string& out, std::string_view seqid, const char* type,
+                     const decoder::bestType& gene, const std::string& attributes) {
+  base::append_format(out, "%.*s\t%s\t%s\t%d\t%d\t%f\t%c\t0\t%s", text_length(seqid), seqid.data(),
+                      kSource, type, gene.leftEnd, gene.rightEnd, gene.geneScore, gene.strand,
+                      attributes.c_str());
+}
+
+}  // namespace
+
+void Output::appendSequenceHeader(const SequenceView& record) {
+  std::string_view defline = record.defline;  // LST shows it without its '>'
+  if (!defline.empty() && defline.front() == '>') defline.remove_prefix(1);
+  switch (options_.output_format) {
+    case 'L':
+      base::append_format(report_, "FASTA definition line: %.*s\n", text_length(defline),
+                          defline.data());
+      report_ += "Predicted genes\n";
+      if (!(options_.use_motif && options_.print_motif)) {
+        report_ += kColumnsPlain;
+      } else if (options_.print_motif_position) {
+        report_ += kColumnsMotifPosition;
+      } else {
+        report_ += kColumnsSpacer;
+      }
+      break;
+    case '3':
+      base::append_format(report_, "##sequence-region   %.*s 1 %d\n", text_length(record.name),
+                          record.name.data(), record.length);
+      break;
+    case 'G':
+      break;
+    default:
+      base::write_error(kUnknownFormat, options_.output_format);
+      throw base::FatalExit{};
+  }
+}
+
+void Output::keepBestGene(decoder::GeneList& genes) {
+  if (genes.empty()) return;
+  auto best = genes.begin();
+  for (auto gene = std::next(best); gene != genes.end(); ++gene) {
+    // Strictly greater: of equal scores the earlier gene stays.
+    if (gene->geneScore > best->geneScore) best = gene;
+  }
+  decoder::bestType kept = *best;
+  // GFF3 IDs must be unique in the file, so its kept genes count on.
+  kept.number = options_.output_format == '3' ? ++best_count_ : 1;
+  genes.clear();
+  genes.append(std::move(kept));
+}
+
+void Output::appendEvidenceDetails(std::string& text, const decoder::bestType& gene,
+                                   const EvidenceView& evidence) const {
+  const bool direct = gene.strand != '-';
+  const evidence::RegionMap* regions = direct ? evidence.plus_regions : evidence.minus_regions;
+  const evidence::IdMap* ids = direct ? evidence.plus_ids : evidence.minus_ids;
+  if (regions == nullptr) return;
+  // Mark index of the stop codon: its last nucleotide on '+', its highest
+  // nucleotide (where the reverse codon begins) on '-'; both 0-based.
+  const int32_t key = direct ? gene.rightEnd - 1 : gene.leftEnd + 1;
+  auto region = regions->find(key);
+  if (region == regions->end()) return;
+  const char* kind = nullptr;
+  if (region->second.kind == evidence::kKindFragment) kind = " F ";
+  if (region->second.kind == evidence::kKindCoding) kind = " C ";
+  if (kind == nullptr) return;
+  text += kind;
+  const std::vector<std::string>* list = nullptr;
+  if (ids != nullptr) {
+    auto found = ids->find(key);
+    if (found != ids->end()) list = &found->second;
+  }
+  if (list == nullptr || list->empty()) {
+    base::write_error("%s", kEmptyIdList);
+    return;
+  }
+  for (size_t i = 0; i < list->size(); ++i) {
+    if (i > 0) text += ' ';
+    text += (*list)[i];
+  }
+}
+
+void Output::appendRecord(decoder::bestType& gene, const SequenceView& record,
+                          const EvidenceView* evidence) const {
+  std::string& text = gene.text;
+  text.clear();
+  const bool with_evidence = !options_.evidence_file.empty();
+  switch (options_.output_format) {
+    case 'L': {
+      const std::string left = base::format("%c%d", gene.leftMark, gene.leftEnd);
+      const std::string right = base::format("%c%d", gene.rightMark, gene.rightEnd);
+      base::append_format(text, "%5d %8c %11s %11s %12d %8c", gene.number, gene.strand,
+                          left.c_str(), right.c_str(), gene.rightEnd - gene.leftEnd + 1,
+                          gene.geneClass);
+      if (options_.use_motif && options_.print_motif) {
+        base::append_format(text, " %8d %8.4f", gene.rbsSpacer, gene.rbsScore);
+      }
+      if (with_evidence) {
+        base::append_format(text, "   %.2s", gene.evidenceMark);
+        if (evidence != nullptr) appendEvidenceDetails(text, gene, *evidence);
+      }
+      break;
+    }
+    case 'G':
+      append_gff_line(text, record.name, "CDS", gene, base::format("gene_id=%d", gene.number));
+      if (with_evidence && evidence != nullptr) appendEvidenceDetails(text, gene, *evidence);
+      break;
+    case '3':
+      append_gff_line(text, record.name, "gene", gene, base::format("ID=gene_%d", gene.number));
+      text += '\n';
+      append_gff_line(text, record.name, "mRNA", gene,
+                      base::format("ID=tran_%d;Parent=gene_%d", gene.number, gene.number));
+      text += '\n';
+      append_gff_line(text, record.name, "CDS", gene, base::format("Parent=tran_%d", gene.number));
+      break;
+    default:
+      break;  // refused by the sequence header
+  }
+}
+
+bool Output::extractGene(const SequenceView& record, const decoder::bestType& gene) {
+  // Coordinates are 1-based inclusive; clip to the record so a bad gene can
+  // never read outside the codes.
+  const int left = std::max(gene.leftEnd, 1);
+  const int right = std::min(gene.rightEnd, record.length);
+  const size_t n = record.codes_as_read != nullptr && right >= left
+                       ? static_cast<size_t>(right - left + 1)
+                       : 0;
+  try {
+    gene_.resize(n);  // capacity only grows
+  } catch (const std::bad_alloc&) {
+    base::write_error("%s", kGeneBufferOutOfMemory);
+    gene_ = std::vector<uint8_t>();
+    return false;
+  }
+  if (n > 0) std::copy_n(record.codes_as_read + (left - 1), n, gene_.begin());
+  if (gene.strand == '-') reverse_complement(gene_.data(), gene_.size());
+  return true;
+}
+
+bool Output::appendSequences(const SequenceView& record, const decoder::GeneList& genes) {
+  if (genes.empty()) return true;
+  const char format = options_.output_format;
+  const bool in_report = format == 'L' || format == 'G';
+  const bool report_proteins = in_report && options_.print_aa;
+  const bool report_nucleotides = in_report && options_.print_nt;
+  const bool protein_file = !options_.aa_out_file.empty();
+  const bool nucleotide_file = !options_.nt_out_file.empty();
+  const int defline_length = text_length(record.defline);
+
+  if (report_proteins || protein_file) {
+    if (report_proteins && format == 'L') report_ += "\nPredicted proteins:\n\n";
+    for (const decoder::bestType& gene : genes) {
+      if (!extractGene(record, gene)) return false;
+      const std::string protein = translate(gene_.data(), gene_.size(), options_.genetic_code);
+      for (char letter : protein) {
+        if (letter == '*') base::write_error("%s", kInternalStop);
+      }
+      const std::string header =
+          base::format(">gene_%d|Orfwise|%d_aa|%c|%d|%d\t%.*s\n", gene.number,
+                       text_length(protein), gene.strand, gene.leftEnd, gene.rightEnd,
+                       defline_length, record.defline.data());
+      if (report_proteins && format == 'L') {
+        report_ += header;
+        append_sequence_lines(report_, protein);
+        report_ += "\n\n";
+      } else if (report_proteins) {
+        base::append_format(report_, "##Protein %d\n", gene.number);
+        append_sequence_lines(report_, protein, "##");
+        report_ += "\n##end-Protein\n";
+      }
+      if (protein_file) {
+        protein_ += header;
+        append_sequence_lines(protein_, protein);
+        protein_ += "\n\n";
+      }
+    }
+  }
+
+  if (report_nucleotides || nucleotide_file) {
+    if (report_nucleotides && format == 'L') {
+      report_ += "\nNucleotide sequence of predicted genes:\n\n";
+    }
+    for (const decoder::bestType& gene : genes) {
+      if (!extractGene(record, gene)) return false;
+      letters_.clear();
+      for (uint8_t code : gene_) letters_ += code < 7 ? kNucleotideLetters[code] : 'N';
+      const std::string header = base::format(
+          ">gene_%d|Orfwise|%d_nt|%c|%d|%d\t%.*s\n", gene.number, gene.rightEnd - gene.leftEnd + 1,
+          gene.strand, gene.leftEnd, gene.rightEnd, defline_length, record.defline.data());
+      if (report_nucleotides && format == 'L') {
+        report_ += header;
+        append_sequence_lines(report_, letters_);
+        report_ += "\n\n";
+      } else if (report_nucleotides) {
+        base::append_format(report_, "##DNA %d\n", gene.number);
+        append_sequence_lines(report_, letters_, "##");
+        report_ += "\n##end-DNA\n";
+      }
+      if (nucleotide_file) {
+        nucleotide_ += header;
+        append_sequence_lines(nucleotide_, letters_);
+        nucleotide_ += "\n\n";
+      }
+    }
+  }
+  return true;
+}
+
+bool Output::writeSequenceReport(const SequenceView& record, decoder::GeneList& genes,
+                                 const model::MLOAD& /*model: translation follows the options*/,
+                                 const model::ScoreVectors& vectors,
+                                 const sequence::MarkovImage& image,
+                                 const EvidenceView* evidence) {
+  const char format = options_.output_format;
+  appendSequenceHeader(record);
+  if (format == 'G' || format == '3' || options_.best_per_sequence) {
+    for (decoder::bestType& gene : genes) gene.geneScore = gene_score(gene, vectors, image);
+  }
+  if (options_.best_per_sequence) keepBestGene(genes);
+  for (decoder::bestType& gene : genes) {
+    appendRecord(gene, record, evidence);
+    report_ += gene.text;
+    report_ += '\n';
+  }
+  if (format == '3') {
+    report_ += "###\n";
+  } else if (genes.empty() && format == 'L') {
+    report_ += "---------------------------------------------\n";
+    report_ += "sequence is noncoding\n";
+  }
+  return appendSequences(record, genes);
+}
+
+}  // namespace report

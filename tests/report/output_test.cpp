@@ -1,0 +1,212 @@
+// Report writer files, run headers, model lines and flushing.
+#include "report/output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/fatal_exit.h"
+#include "fixtures.h"
+
+namespace {
+
+using report_test::kFixedDate;
+using report_test::read_text;
+using report_test::temp_path;
+using report_test::write_text;
+
+model::MLOAD named_model(const char* name) {
+  model::MLOAD m;
+  m.NAME = name;
+  return m;
+}
+
+report::ReportOptions options_for(char format, int model_type = 1) {
+  report::ReportOptions o;
+  o.sequence_file = "genome.fna";
+  o.model_file = "bsub.mod";
+  o.output_file = temp_path("out");
+  o.output_format = format;
+  o.model_type = model_type;
+  return o;
+}
+
+struct HeaderCase {
+  const char* name;
+  char format;
+  int model_type;
+  bool use_motif;
+  const char* expected;
+};
+
+class Header : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(Header, Text) {
+  const HeaderCase& c = GetParam();
+  report::ReportOptions o = options_for(c.format, c.model_type);
+  o.use_motif = c.use_motif;
+  const model::MLOAD m = named_model("bsub_test");
+  report::Output out(o, m);
+  out.setClock([] { return std::string(kFixedDate); });
+  out.reportBuffer() = "stale";
+  out.buildHeader();
+  EXPECT_EQ(out.reportBuffer(), c.expected);
+}
+
+const HeaderCase kHeaderCases[] = {
+    {"Gff3", '3', 1, true, "##gff-version 3\n"},
+    {"Gff3Metagenome", '3', 2, false, "##gff-version 3\n"},
+    {"Gff", 'G', 1, false,
+     "##gff-version 2\n"
+     "##source-version Orfwise_PROKARYOTIC 3.38\n"
+     "##date: Wed Jun  9 07:05:03 1993\n"
+     "# Sequence file name: genome.fna\n"
+     "# Model file name: bsub.mod\n"
+     "# RBS: false\n"
+     "# Model information: bsub_test\n"},
+    {"GffMetagenomeHasNoModelLine", 'G', 2, true,
+     "##gff-version 2\n"
+     "##source-version Orfwise_PROKARYOTIC 3.38\n"
+     "##date: Wed Jun  9 07:05:03 1993\n"
+     "# Sequence file name: genome.fna\n"
+     "# Model file name: bsub.mod\n"
+     "# RBS: true\n"},
+    {"Lst", 'L', 1, true,
+     "Orfwise PROKARYOTIC (Version 3.38)\n"
+     "Date: Wed Jun  9 07:05:03 1993\n"
+     "Sequence file name: genome.fna\n"
+     "Model file name: bsub.mod\n"
+     "RBS: true\n"
+     "Model information: bsub_test\n"},
+    {"LstMetagenomeHasNoModelLine", 'L', 2, false,
+     "Orfwise PROKARYOTIC (Version 3.38)\n"
+     "Date: Wed Jun  9 07:05:03 1993\n"
+     "Sequence file name: genome.fna\n"
+     "Model file name: bsub.mod\n"
+     "RBS: false\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, Header, ::testing::ValuesIn(kHeaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Header, UnknownFormatFails) {
+  const report::ReportOptions o = options_for('X');
+  const model::MLOAD m;
+  report::Output out(o, m);
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(out.buildHeader(), base::FatalExit);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error, unknown output format: X\n");
+}
+
+TEST(CalendarTime, AsctimeLayout) {
+  std::tm t{};
+  t.tm_wday = 3;
+  t.tm_mon = 5;
+  t.tm_mday = 9;
+  t.tm_hour = 7;
+  t.tm_min = 5;
+  t.tm_sec = 3;
+  t.tm_year = 93;
+  EXPECT_EQ(report::calendar_time(t), kFixedDate);
+  t.tm_mday = 28;
+  t.tm_hour = 23;
+  t.tm_year = 126;
+  t.tm_wday = 0;
+  t.tm_mon = 11;
+  EXPECT_EQ(report::calendar_time(t), "Sun Dec 28 23:05:03 2026\n");
+  const std::string now = report::local_calendar_time();
+  ASSERT_EQ(now.size(), 25u);
+  EXPECT_EQ(now.back(), '\n');
+}
+
+TEST(ModelLine, OneLinePerGcModelByFormat) {
+  const model::MLOAD first = named_model("first"), gc40 = named_model("GC40");
+  for (auto [format, line] : {std::pair{'L', "Model information: GC40\n"},
+                              std::pair{'G', "# Model information: GC40\n"},
+                              std::pair{'3', "# Model information: GC40\n"}}) {
+    const report::ReportOptions o = options_for(format, 2);
+    report::Output out(o, first);
+    out.reportBuffer() = "previous";
+    out.InitModel(gc40);
+    EXPECT_EQ(out.reportBuffer(), line) << format;
+  }
+}
+
+TEST(ModelLine, RefusedOutsideMetagenomeMode) {
+  const report::ReportOptions o = options_for('L', 1);
+  const model::MLOAD m;
+  report::Output out(o, m);
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(out.InitModel(m), base::FatalExit);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error in code output, InitModel\n");
+}
+
+TEST(Files, ExistingFilesAreEmptiedAndHeaderIsFollowedByAnEmptyLine) {
+  report::ReportOptions o = options_for('3');
+  o.aa_out_file = temp_path("emptied.faa");
+  o.nt_out_file = temp_path("emptied.fna");
+  for (const std::string* name : {&o.output_file, &o.aa_out_file, &o.nt_out_file}) {
+    write_text(*name, "old contents\n");
+  }
+  const model::MLOAD m;
+  {
+    report::Output out(o, m);
+    out.createOrEmptyFiles();
+    EXPECT_EQ(read_text(o.aa_out_file), "");
+    out.buildHeader();
+    out.openFiles();
+    out.flushReport();
+    out.closeFiles();
+  }
+  EXPECT_EQ(read_text(o.output_file), "##gff-version 3\n\n");
+  EXPECT_EQ(read_text(o.aa_out_file), "");
+  EXPECT_EQ(read_text(o.nt_out_file), "");
+}
+
+TEST(Files, FlushWithoutOpenAppends) {
+  report::ReportOptions o = options_for('L');
+  o.aa_out_file = temp_path("append.faa");
+  write_text(o.aa_out_file, "kept\n");
+  const model::MLOAD m;
+  report::Output out(o, m);
+  out.proteinBuffer() = ">p\nMK\n";
+  out.flushProtein();
+  EXPECT_EQ(out.proteinBuffer(), "");
+  out.flushProtein();
+  out.closeFiles();
+  EXPECT_EQ(read_text(o.aa_out_file), "kept\n>p\nMK\n\n\n");
+}
+
+TEST(Files, UnwritablePathsFailWithTheOpenMessage) {
+  const std::string bad = temp_path("no_such_dir/x");
+  for (auto field : {&report::ReportOptions::output_file, &report::ReportOptions::aa_out_file,
+                     &report::ReportOptions::nt_out_file}) {
+    report::ReportOptions o = options_for('L');
+    o.*field = bad;
+    const model::MLOAD m;
+    for (int step = 0; step < 2; ++step) {
+      report::Output out(o, m);
+      ::testing::internal::CaptureStderr();
+      EXPECT_THROW(step == 0 ? out.createOrEmptyFiles() : out.openFiles(), base::FatalExit);
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error on open output file " + bad + "\n");
+    }
+  }
+}
+
+TEST(Files, WriteFailureEndsTheRun) {
+  report::ReportOptions o = options_for('L');
+  o.output_file = "/dev/full";
+  o.nt_out_file = "/dev/full";
+  const model::MLOAD m;
+  report::Output out(o, m);
+  out.openFiles();
+  for (int which = 0; which < 2; ++which) {
+    std::string& buffer = which == 0 ? out.reportBuffer() : out.nucleotideBuffer();
+    buffer = "text";
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(which == 0 ? out.flushReport() : out.flushNucleotide(), base::FatalExit);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error on write to output file /dev/full\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+// Per-record output: LST, GFF and GFF3 records, trailers, best gene per
+// record, evidence columns, protein and nucleotide sections and files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "fixtures.h"
+#include "report/output.h"
+
+namespace {
+
+using report_test::gene;
+using report_test::kFixedDate;
+using report_test::make_record;
+using report_test::read_text;
+using report_test::Record;
+using report_test::temp_path;
+
+// 1..9 ATG AAA TAR ('+', R resolved into the stop), 13..21 TCA GCC CAT
+// ('-': ATG GGC TGA read from its own start), 22..30 GGG AAA CCC.
+const char* kLetters = "ATGAAATARCCCTCAGCCCATGGGAAACCC";
+const double kLn2 = std::log(2.0), kLn3 = std::log(3.0);
+
+decoder::GeneList three_genes() {
+  decoder::GeneList genes;
+  decoder::bestType g1 = gene(1, 1, 9, '+', '1');
+  g1.leftMark = '<';
+  decoder::bestType g3 = gene(3, 22, 30, '+', '3');
+  g3.leftMark = '<';
+  g3.rightMark = '>';
+  genes.append(g1);
+  genes.append(gene(2, 13, 21, '-', '2'));
+  genes.append(g3);
+  return genes;
+}
+
+// Writes one record into a fresh writer and returns its buffers.
+struct Written {
+  std::string report, protein, nucleotide, err;
+  bool ok = false;
+};
+
+struct Writer {
+  report::ReportOptions options;
+  model::MLOAD model;
+  model::ScoreVectors vectors = report_test::flat_vectors(kLn2, kLn3);
+  sequence::MarkovImage image;
+  report::Output out{options, model};
+
+  explicit Writer(const report::ReportOptions& o) : options(o) {}
+
+  Written write(const Record& record, decoder::GeneList& genes,
+                const report::EvidenceView* evidence = nullptr) {
+    EXPECT_TRUE(image.build(record.codes.data(), static_cast<int>(record.codes.size()), 0));
+    Written w;
+    ::testing::internal::CaptureStderr();
+    w.ok = out.writeSequenceReport(record.view(), genes, model, vectors, image, evidence);
+    w.err = ::testing::internal::GetCapturedStderr();
+    w.report = out.reportBuffer();
+    w.protein = out.proteinBuffer();
+    w.nucleotide = out.nucleotideBuffer();
+    out.reportBuffer().clear();
+    out.proteinBuffer().clear();
+    out.nucleotideBuffer().clear();
+    return w;
+  }
+};
+
+report::ReportOptions options_for(char format) {
+  report::ReportOptions o;
+  o.sequence_file = "genome.fna";
+  o.model_file = "test.mod";
+  o.output_file = temp_path(std::string("records.") + format);
+  o.output_format = format;
+  return o;
+}
+
+const char* kColumns =
+    "   Gene    Strand    LeftEnd    RightEnd       Gene     Class\n"
+    "    #                                         Length\n";
+const char* kLine1 = "    1        +          <1           9            9        1";
+const char* kLine2 = "    2        -          13          21            9        2";
+const char* kLine3 = "    3        +         <22         >30            9        3";
+
+TEST(LstReport, WholeFileWithProteinAndNucleotideSections) {
+  report::ReportOptions o = options_for('L');
+  o.print_aa = o.print_nt = true;
+  Writer w(o);
+  w.model.NAME = "test_model";
+  w.out.setClock([] { return std::string(kFixedDate); });
+  w.out.createOrEmptyFiles();
+  w.out.buildHeader();
+  w.out.openFiles();
+  w.out.flushReport();
+  const Record record = make_record(">seq1 test record", kLetters);
+  decoder::GeneList genes = three_genes();
+  ASSERT_TRUE(w.image.build(record.codes.data(), 30, 0));
+  ASSERT_TRUE(w.out.writeSequenceReport(record.view(), genes, w.model, w.vectors, w.image, nullptr));
+  w.out.flushReport();
+  w.out.closeFiles();
+  EXPECT_EQ(read_text(o.output_file),
+            std::string("Orfwise PROKARYOTIC (Version 3.38)\n"
+                        "Date: Wed Jun  9 07:05:03 1993\n"
+                        "Sequence file name: genome.fna\n"
+                        "Model file name: test.mod\n"
+                        "RBS: false\n"
+                        "Model information: test_model\n"
+                        "\n"
+                        "FASTA definition line: seq1 test record\n"
+                        "Predicted genes\n") +
+                kColumns + kLine1 + "\n" + kLine2 + "\n" + kLine3 + "\n" +
+                "\nPredicted proteins:\n\n"
+                ">gene_1|Orfwise|2_aa|+|1|9\t>seq1 test record\nMK\n\n"
+                ">gene_2|Orfwise|2_aa|-|13|21\t>seq1 test record\nMG\n\n"
+                ">gene_3|Orfwise|3_aa|+|22|30\t>seq1 test record\nGKP\n\n"
+                "\nNucleotide sequence of predicted genes:\n\n"
+                ">gene_1|Orfwise|9_nt|+|1|9\t>seq1 test record\nATGAAATAR\n\n"
+                ">gene_2|Orfwise|9_nt|-|13|21\t>seq1 test record\nATGGGCTGA\n\n"
+                ">gene_3|Orfwise|9_nt|+|22|30\t>seq1 test record\nGGGAAACCC\n\n"
+                "\n");
+}
+
+TEST(LstReport, RbsColumnsNeedBothMotifOptions) {
+  struct Case {
+    bool use_motif, print_motif, motif_position;
+    std::string columns, suffix1, suffix2;
+  };
+  const Case cases[] = {
+      {true, true, false,
+       "   Gene    Strand    LeftEnd    RightEnd       Gene     Class   Spacer     RBS\n"
+       "    #                                         Length            Length    score\n",
+       "        7   2.3457", "       -1   0.0000"},
+      {true, true, true,
+       "   Gene    Strand    LeftEnd    RightEnd       Gene     Class     RBS      RBS\n"
+       "    #                                         Length            position  score\n",
+       "        7   2.3457", "       -1   0.0000"},
+      {false, true, false, kColumns, "", ""},  // -k without -r
+      {true, false, false, kColumns, "", ""},
+  };
+  for (const Case& c : cases) {
+    report::ReportOptions o = options_for('L');
+    o.use_motif = c.use_motif;
+    o.print_motif = c.print_motif;
+    o.print_motif_position = c.motif_position;
+    Writer w(o);
+    decoder::GeneList genes = three_genes();
+    genes.front().rbsSpacer = 7;
+    genes.front().rbsScore = 2.34567;
+    std::next(genes.begin())->rbsSpacer = -1;
+    const Written out = w.write(make_record(">s", kLetters), genes);
+    EXPECT_EQ(out.report.substr(0, out.report.find(kLine1)),
+              "FASTA definition line: s\nPredicted genes\n" + c.columns);
+    EXPECT_NE(out.report.find(kLine1 + c.suffix1 + "\n"), std::string::npos) << out.report;
+    EXPECT_NE(out.report.find(kLine2 + c.suffix2 + "\n"), std::string::npos) << out.report;
+  }
+}
+
+TEST(Trailers, RecordWithoutGenes) {
+  struct Case {
+    char format;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {'L', "FASTA definition line: empty one\nPredicted genes\n"
+            "   Gene    Strand    LeftEnd    RightEnd       Gene     Class\n"
+            "    #                                         Length\n"
+            "---------------------------------------------\n"
+            "sequence is noncoding\n"},
+      {'G', ""},
+      {'3', "##sequence-region   empty 1 30\n###\n"},
+  };
+  for (const Case& c : cases) {
+    report::ReportOptions o = options_for(c.format);
+    o.print_aa = o.print_nt = o.best_per_sequence = true;
+    o.aa_out_file = temp_path("unused.faa");
+    Writer w(o);
+    decoder::GeneList none;
+    const Written out = w.write(make_record(">empty one", kLetters), none);
+    EXPECT_TRUE(out.ok);
+    EXPECT_EQ(out.report, c.expected) << c.format;
+    EXPECT_EQ(out.protein, "");
+  }
+}
+
+TEST(GffReport, CdsLinesScoresAndSequenceBlocks) {
+  report::ReportOptions o = options_for('G');
+  o.print_aa = o.print_nt = true;
+  Writer w(o);
+  decoder::GeneList genes = three_genes();
+  const Written out = w.write(make_record(">seq1 test record", kLetters), genes);
+  // Column 1 is the sequence name; the score is (length - 6) * class value.
+  EXPECT_EQ(out.report,
+            "seq1\tOrfwise\tCDS\t1\t9\t2.079442\t+\t0\tgene_id=1\n"
+            "seq1\tOrfwise\tCDS\t13\t21\t3.295837\t-\t0\tgene_id=2\n"
+            "seq1\tOrfwise\tCDS\t22\t30\t3.295837\t+\t0\tgene_id=3\n"
+            "##Protein 1\n##MK\n##end-Protein\n"
+            "##Protein 2\n##MG\n##end-Protein\n"
+            "##Protein 3\n##GKP\n##end-Protein\n"
+            "##DNA 1\n##ATGAAATAR\n##end-DNA\n"
+            "##DNA 2\n##ATGGGCTGA\n##end-DNA\n"
+            "##DNA 3\n##GGGAAACCC\n##end-DNA\n");
+  EXPECT_DOUBLE_EQ(genes.front().geneScore, 3 * kLn2);
+}
+
+TEST(Gff3Report, GeneMrnaCdsAndNoSequenceSections) {
+  report::ReportOptions o = options_for('3');
+  o.print_aa = o.print_nt = true;
+  Writer w(o);
+  decoder::GeneList genes;
+  genes.append(gene(4, 13, 21, '-', '1'));
+  const Written out = w.write(make_record(">seq1 test record", kLetters), genes);
+  EXPECT_EQ(out.report,
+            "##sequence-region   seq1 1 30\n"
+            "seq1\tOrfwise\tgene\t13\t21\t2.079442\t-\t0\tID=gene_4\n"
+            "seq1\tOrfwise\tmRNA\t13\t21\t2.079442\t-\t0\tID=tran_4;Parent=gene_4\n"
+            "seq1\tOrfwise\tCDS\t13\t21\t2.079442\t-\t0\tParent=tran_4\n"
+            "###\n");
+}
+
+TEST(BestPerSequence, FirstOfEqualScoresIsKeptAndNumbered) {
+  // Genes 5 and 6 score equally (same length and class); gene 7 scores less.
+  auto list = [] {
+    decoder::GeneList genes;
+    genes.append(gene(7, 1, 9, '+', '1'));
+    genes.append(gene(5, 13, 24, '-', '1'));
+    genes.append(gene(6, 16, 27, '+', '1'));
+    return genes;
+  };
+  struct Case {
+    char format;
+    std::string first, second;  // kept gene of two successive records
+  };
+  const Case cases[] = {
+      {'L', "    1        -          13          24           12        1\n",
+       "    1        -          13          24           12        1\n"},
+      {'G', "seq1\tOrfwise\tCDS\t13\t24\t4.158883\t-\t0\tgene_id=1\n",
+       "seq1\tOrfwise\tCDS\t13\t24\t4.158883\t-\t0\tgene_id=1\n"},
+      {'3', "seq1\tOrfwise\tCDS\t13\t24\t4.158883\t-\t0\tParent=tran_1\n",
+       "seq1\tOrfwise\tCDS\t13\t24\t4.158883\t-\t0\tParent=tran_2\n"},
+  };
+  for (const Case& c : cases) {
+    report::ReportOptions o = options_for(c.format);
+    o.best_per_sequence = true;
+    o.aa_out_file = temp_path("best.faa");
+    Writer w(o);
+    const Record record = make_record(">seq1", kLetters);
+    decoder::GeneList genes = list();
+    const Written first = w.write(record, genes);
+    ASSERT_EQ(genes.size(), 1u);
+    EXPECT_EQ(genes.front().leftEnd, 13);
+    decoder::GeneList none;
+    w.write(record, none);  // no genes: counts nothing
+    genes = list();
+    const Written second = w.write(record, genes);
+    EXPECT_NE(first.report.find(c.first), std::string::npos) << first.report;
+    EXPECT_NE(second.report.find(c.second), std::string::npos) << second.report;
+    EXPECT_EQ(first.report.find("gene_7"), std::string::npos);
+    const std::string number = c.format == '3' ? "2" : "1";
+    EXPECT_EQ(second.protein.rfind(">gene_" + number + "|Orfwise|3_aa|-|13|24", 0), 0u)
+        << second.protein;
+  }
+}
+
+TEST(Evidence, MarksAndRegionDetails) {
+  evidence::RegionMap plus, minus;
+  evidence::IdMap plus_ids, minus_ids;
+  plus[8].kind = evidence::kKindFragment;  // stop of 1..9 ends at 0-based 8
+  plus_ids[8] = {"fragA", "fragB"};
+  minus[14].kind = evidence::kKindCoding;  // '-' stop 13..15: highest nucleotide 14
+  minus_ids[14] = {"cds1"};
+  plus[29].kind = evidence::kKindCoding;   // 22..30: region without ids
+  const report::EvidenceView view{&plus, &minus, &plus_ids, &minus_ids};
+  auto marked = [] {
+    decoder::GeneList genes = three_genes();
+    auto g = genes.begin();
+    std::copy_n("_S", 3, g->evidenceMark);
+    std::copy_n("S_", 3, (++g)->evidenceMark);
+    return genes;
+  };
+  {
+    report::ReportOptions o = options_for('L');
+    o.evidence_file = "evidence.gff";
+    Writer w(o);
+    decoder::GeneList genes = marked();
+    const Written out = w.write(make_record(">s", kLetters), genes, &view);
+    EXPECT_NE(out.report.find(std::string(kLine1) + "   _S F fragA fragB\n"), std::string::npos);
+    EXPECT_NE(out.report.find(std::string(kLine2) + "   S_ C cds1\n"), std::string::npos);
+    EXPECT_NE(out.report.find(std::string(kLine3) + "   __ C \n"), std::string::npos);
+    EXPECT_EQ(out.err, "vector is empty, check code\n");
+  }
+  {
+    report::ReportOptions o = options_for('G');
+    o.evidence_file = "evidence.gff";
+    Writer w(o);
+    decoder::GeneList genes = marked();
+    const Written out = w.write(make_record(">s", kLetters), genes, &view);
+    EXPECT_NE(out.report.find("\tgene_id=1 F fragA fragB\n"), std::string::npos) << out.report;
+    EXPECT_NE(out.report.find("\tgene_id=2 C cds1\n"), std::string::npos) << out.report;
+  }
+  {
+    report::ReportOptions o = options_for('3');
+    o.evidence_file = "evidence.gff";
+    Writer w(o);
+    decoder::GeneList genes = marked();
+    const Written out = w.write(make_record(">s", kLetters), genes, &view);
+    EXPECT_NE(out.report.find("\tParent=tran_1\n"), std::string::npos) << out.report;
+    EXPECT_EQ(out.report.find(" F "), std::string::npos);
+  }
+}
+
+// 1..183: ATG (GCT)x59 TAA, a protein of exactly 60 letters; then CCC and a
+// '-' gene at 187..195.
+std::string sixty_codon_record() {
+  std::string letters = "ATG";
+  for (int i = 0; i < 59; ++i) letters += "GCT";
+  return letters + "TAA" + "CCC" + "TCAGCCCAT";
+}
+
+TEST(SequenceFiles, FastaRecordsIndependentOfTheReportFormat) {
+  const std::string letters = sixty_codon_record();
+  const std::string protein = "M" + std::string(59, 'A');
+  for (char format : {'L', 'G', '3'}) {
+    report::ReportOptions o = options_for(format);
+    o.aa_out_file = temp_path("genes.faa");
+    o.nt_out_file = temp_path("genes.fna");
+    Writer w(o);
+    decoder::GeneList genes;
+    genes.append(gene(1, 1, 183, '+'));
+    genes.append(gene(2, 187, 195, '-'));
+    const Written out = w.write(make_record(">long one", letters), genes);
+    EXPECT_EQ(out.report.find("Protein"), std::string::npos) << format;
+    EXPECT_EQ(out.protein, ">gene_1|Orfwise|60_aa|+|1|183\t>long one\n" + protein + "\n\n" +
+                               ">gene_2|Orfwise|2_aa|-|187|195\t>long one\nMG\n\n")
+        << format;
+    EXPECT_EQ(out.nucleotide, ">gene_1|Orfwise|183_nt|+|1|183\t>long one\n" +
+                                  letters.substr(0, 60) + "\n" + letters.substr(60, 60) + "\n" +
+                                  letters.substr(120, 60) + "\n" + letters.substr(180, 3) +
+                                  "\n\n" +
+                                  ">gene_2|Orfwise|9_nt|-|187|195\t>long one\nATGGGCTGA\n\n")
+        << format;
+  }
+}
+
+TEST(SequenceFiles, GffBlockOfExactlySixtyLetters) {
+  report::ReportOptions o = options_for('G');
+  o.print_aa = true;
+  Writer w(o);
+  decoder::GeneList genes;
+  genes.append(gene(1, 1, 183, '+'));
+  const Written out = w.write(make_record(">s", sixty_codon_record()), genes);
+  EXPECT_NE(out.report.find("\n##Protein 1\n##M" + std::string(59, 'A') + "\n##end-Protein\n"),
+            std::string::npos)
+      << out.report;
+}
+
+TEST(Translation, InternalStopsAreReportedAndKept) {
+  struct Case {
+    int genetic_code;
+    const char* protein;
+    const char* err;
+  };
+  const Case cases[] = {
+      {11, "M*K*K", "Internal error! Please report to code developers!"
+                    "Internal error! Please report to code developers!"},
+      {4, "MWKWK", ""},
+      {25, "MGKGK", ""},
+  };
+  for (const Case& c : cases) {
+    report::ReportOptions o = options_for('L');
+    o.genetic_code = c.genetic_code;
+    o.aa_out_file = temp_path("stops.faa");
+    Writer w(o);
+    decoder::GeneList genes;
+    genes.append(gene(1, 1, 18, '+'));
+    const Written out = w.write(make_record(">s", "ATGTGAAAATGAAAATAA"), genes);
+    EXPECT_NE(out.protein.find(std::string("\n") + c.protein + "\n\n"), std::string::npos)
+        << out.protein;
+    EXPECT_EQ(out.err, c.err);
+  }
+}
+
+bool have_gt() { return std::system("command -v gt >/dev/null 2>&1") == 0; }
+
+TEST(Gff3Validator, GeneratedReportsAreValid) {
+  if (!have_gt()) GTEST_SKIP() << "gt (genometools) not on PATH";
+  for (bool best : {false, true}) {
+    report::ReportOptions o = options_for('3');
+    o.output_file = temp_path(best ? "valid_best.gff3" : "valid.gff3");
+    o.model_type = 2;
+    o.best_per_sequence = best;
+    o.print_aa = true;
+    Writer w(o);
+    w.out.createOrEmptyFiles();
+    w.out.buildHeader();
+    w.out.openFiles();
+    w.out.flushReport();
+    model::MLOAD gc40;
+    gc40.NAME = "GC40";
+    for (int r = 0; r < 3; ++r) {
+      const Record record = make_record(">seq" + std::to_string(r) + " record", kLetters);
+      decoder::GeneList genes;
+      if (r != 1) genes = three_genes();
+      for (auto& g : genes) g.number += 3 * r;
+      w.out.InitModel(gc40);
+      w.out.flushReport();
+      ASSERT_TRUE(w.image.build(record.codes.data(), 30, 0));
+      ASSERT_TRUE(
+          w.out.writeSequenceReport(record.view(), genes, w.model, w.vectors, w.image, nullptr));
+      w.out.flushReport();
+    }
+    w.out.closeFiles();
+    const std::string log = o.output_file + ".log";
+    const std::string command = "gt gff3validator " + o.output_file + " >" + log + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read_text(o.output_file) << read_text(log);
+  }
+}
+
+}  // namespace
