@@ -1,0 +1,453 @@
+// Evidence rules on small hand-made sequences: non-coding and cut-back
+// rules, the segment check, fragments and coding regions.
+#include "evidence/evidence_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "evidence/marks_helper.h"
+#include "model/codon_flags.h"
+
+namespace evidence {
+namespace {
+
+using model::kDirStart;
+using model::kDirStop;
+using model::kRevStart;
+using model::kRevStop;
+using testing::DnaBuilder;
+using testing::marks_of;
+using testing::with_bit;
+using Ints = std::vector<int>;
+
+// A segment covering the codons whose marks are x (lowest) .. y (highest):
+// the codon with mark k spans 1-based k-1 .. k+1.
+EvidenceSegment codons(uint8_t kind, char strand, int x, int y, const char* id = "") {
+  EvidenceSegment s;
+  s.kind = kind;
+  s.strand = strand;
+  s.start = x - 1;
+  s.end = y + 1;
+  s.id = id;
+  return s;
+}
+
+std::string warning(const std::string& what, const EvidenceSegment& s, char strand) {
+  return "Warning, segment was ignored. " + what + "s\t" + std::to_string(s.start) + "\t" +
+         std::to_string(s.end) + "\t" + strand + "\n";
+}
+
+// A store holding `segments` for the record "s".
+GFFprok store_with(std::vector<EvidenceSegment> segments) {
+  GFFprok store;
+  store.segmentsBySequence["s"] = std::move(segments);
+  return store;
+}
+
+using Rule = void (*)(GFFprok&, const std::string&, uint8_t*, int32_t);
+
+// Runs one rule over `marks` and returns what it printed.
+std::string run(Rule rule, GFFprok& store, std::vector<uint8_t>& marks) {
+  ::testing::internal::CaptureStdout();
+  rule(store, "s", marks.data(), static_cast<int32_t>(marks.size()));
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(NoncodingRule, ClearsStartsRunningIntoTheRegion) {
+  DnaBuilder d;  // plus-strand part, G filler
+  Ints kept_plus, cleared;
+  for (int f = 0; f < 3; ++f) kept_plus.push_back(d.put("ATG", f));  // behind a stop
+  for (int f = 0; f < 3; ++f) d.put("TAA", f);
+  for (int f = 0; f < 3; ++f) cleared.push_back(d.put("ATG", f));
+  d.fill(4);
+  const int region_start = d.size() + 1;    // 1-based
+  cleared.push_back(d.append("ATG"));       // the region's first codon
+  d.filler = 'C';                           // minus-strand part
+  d.fill(6);
+  const int inner_rev = d.put("CAT", 0);    // inside, no stop below it inside
+  d.fill(6);
+  const int region_end = d.size();
+  Ints kept_rev = {inner_rev};
+  Ints cleared_rev;
+  for (int f = 0; f < 3; ++f) cleared_rev.push_back(d.put("CAT", f));
+  for (int f = 0; f < 3; ++f) d.put("TTA", f);
+  for (int f = 0; f < 3; ++f) kept_rev.push_back(d.put("CAT", f));
+
+  std::vector<uint8_t> marks = marks_of(d.dna);
+  ASSERT_EQ(with_bit(marks, kDirStart).size(), 7u) << d.dna;
+  ASSERT_EQ(with_bit(marks, kRevStart).size(), 7u) << d.dna;
+  EvidenceSegment n;
+  n.kind = kKindNoncoding;
+  n.start = region_start;
+  n.end = region_end;
+  GFFprok store = store_with({n});
+  EXPECT_EQ(run(applyNoncodingRule, store, marks), "");
+  EXPECT_EQ(with_bit(marks, kDirStart), kept_plus);
+  EXPECT_EQ(with_bit(marks, kRevStart), kept_rev);
+  EXPECT_EQ(with_bit(marks, kDirStop).size(), 3u);  // stops never change
+  for (int k : cleared) EXPECT_EQ(marks[k], 0) << k;
+}
+
+TEST(NoncodingRule, AlsoCutsBackInsideTheRegion) {
+  DnaBuilder d;
+  d.fill(3);
+  const int inner = d.put("ATG", 1);
+  d.put("TAG", 1);
+  d.fill(3);
+  std::vector<uint8_t> marks = marks_of(d.dna);
+  // The region lies downstream of nothing: only its cut-back can act.
+  GFFprok store = store_with({codons(kKindNoncoding, '.', inner, d.size() - 2)});
+  run(applyNoncodingRule, store, marks);
+  EXPECT_EQ(marks[inner], 0);
+}
+
+TEST(CutBackRule, RemovesStartsWhoseStopLiesInside) {
+  DnaBuilder d;  // plus strand: G filler
+  const int outside = d.put("ATG", 2);  // its stop lies inside; it starts outside
+  d.fill(3);
+  const int region_start = d.size() + 1;
+  const int inner2 = d.put("ATG", 2);
+  d.put("TAA", 2);
+  const int inner0 = d.put("ATG", 0);
+  d.put("TAA", 0);
+  const int open1 = d.put("ATG", 1);    // frame 1 stop only after the region
+  d.filler = 'C';                       // minus strand
+  d.fill(3);
+  d.put("TTA", 0);
+  const int rev_inner = d.put("CAT", 0);
+  const int rev_open = d.put("CAT", 1);  // no reverse stop below it inside
+  d.fill(3);
+  const int region_end = d.size();
+  d.filler = 'G';
+  d.put("TAA", 1);
+
+  std::vector<uint8_t> marks = marks_of(d.dna);
+  ASSERT_EQ(with_bit(marks, kDirStart), (Ints{outside, inner2, inner0, open1})) << d.dna;
+  ASSERT_EQ(with_bit(marks, kRevStart), (Ints{rev_inner, rev_open})) << d.dna;
+  EvidenceSegment r;
+  r.kind = kKindCutBack;
+  r.strand = '+';
+  r.start = region_start;
+  r.end = region_end;
+  GFFprok store = store_with({r});
+  EXPECT_EQ(run(applyCutBackRule, store, marks), "");
+  EXPECT_EQ(with_bit(marks, kDirStart), (Ints{outside, open1}));
+  EXPECT_EQ(with_bit(marks, kRevStart), (Ints{rev_open}));
+}
+
+TEST(CutBackRule, ContradictingCoordinatesChangeNothing) {
+  const std::vector<uint8_t> original = marks_of("GGATGGGTAAGGCATCCTTAGG");
+  const int n = static_cast<int>(original.size());
+  const std::pair<int32_t, int32_t> cases[] = {{1, n + 1}, {0, 5}, {9, 8}, {INT32_MAX, INT32_MAX}};
+  for (const auto& [start, end] : cases) {
+    EvidenceSegment r;
+    r.kind = kKindCutBack;
+    r.start = start;
+    r.end = end;
+    GFFprok store = store_with({r});
+    std::vector<uint8_t> marks = original;
+    EXPECT_EQ(run(applyCutBackRule, store, marks), "warning: contradicting external data: " +
+                                                       std::to_string(start) + " " +
+                                                       std::to_string(end) + "\n");
+    EXPECT_EQ(marks, original);
+  }
+}
+
+struct CheckResult {
+  std::optional<int32_t> key;
+  std::string out;
+};
+
+CheckResult check(std::vector<uint8_t>& marks, const EvidenceSegment& s, char strand,
+                  CodonScope scope = CodonScope::Whole) {
+  MarkEditor editor(marks.data(), static_cast<int32_t>(marks.size()));
+  ::testing::internal::CaptureStdout();
+  CheckResult r;
+  r.key = checkSegment(editor, "s", s, strand, scope);
+  r.out = ::testing::internal::GetCapturedStdout();
+  return r;
+}
+
+// Plus strand, frame 0 unless said: stop p0; ORF A = a1 a2 a3 then stop sa;
+// ORF B after sa: b1 then stop sb; then a stretch without starts up to stop
+// sc; then e1 whose frame has no stop up to the end.
+struct PlusFixture {
+  int p0, a1, a2, a3, sa, b1, sb, sc, e1;
+  std::vector<uint8_t> marks;
+  PlusFixture() {
+    DnaBuilder d;
+    p0 = d.put("TAG", 0);
+    a1 = d.put("ATG", 0);
+    a2 = d.put("GTG", 0);
+    d.fill(6);
+    a3 = d.put("ATG", 0);
+    d.fill(6);
+    sa = d.put("TAA", 0);
+    d.fill(6);
+    b1 = d.put("TTG", 0);
+    sb = d.put("TAG", 0);
+    d.fill(9);
+    sc = d.put("TAA", 0);
+    e1 = d.put("ATG", 0);
+    d.fill(12);
+    marks = marks_of(d.dna);
+    EXPECT_EQ(with_bit(marks, kDirStart), (Ints{a1, a2, a3, b1, e1})) << d.dna;
+    EXPECT_EQ(with_bit(marks, kDirStop), (Ints{p0, sa, sb, sc})) << d.dna;
+    EXPECT_TRUE(with_bit(marks, kRevStart | kRevStop).empty()) << d.dna;
+  }
+};
+
+TEST(SegmentCheck, PlusStrand) {
+  const PlusFixture fx;
+  struct Case {
+    const char* name;
+    EvidenceSegment segment;
+    std::optional<int> key;
+    std::string out;
+    Ints starts_after;
+  };
+  const Ints all = {fx.a1, fx.a2, fx.a3, fx.b1, fx.e1};
+  const EvidenceSegment odd = [&] {
+    EvidenceSegment s = codons(kKindCoding, '+', fx.a2, fx.sa);
+    s.end -= 1;
+    return s;
+  }();
+  const Case cases[] = {
+      {"Exact", codons(kKindCoding, '+', fx.a2, fx.sa), fx.sa, "", {fx.a1, fx.a2, fx.b1, fx.e1}},
+      {"LastCodonNotStopIsExtended", codons(kKindCoding, '+', fx.a2, fx.sa - 6), fx.sa, "",
+       {fx.a1, fx.a2, fx.b1, fx.e1}},
+      {"NearestStartUpstream", codons(kKindCoding, '+', fx.a2 + 3, fx.sa), fx.sa, "",
+       {fx.a1, fx.a2, fx.b1, fx.e1}},
+      {"StopBlocksUpstreamSoFirstStartInside", codons(kKindCoding, '+', fx.sa + 3, fx.sb),
+       fx.sb, "", all},
+      {"NotDivisibleByThree", odd, std::nullopt,
+       warning("Length of coding sequence is not divisible by three: ", odd, '+'), all},
+      {"InternalStop", codons(kKindCoding, '+', fx.a1, fx.sb), std::nullopt,
+       "Warning, segment was ignored. Internal stop codon was found at position " +
+           std::to_string(fx.sa + 1) + " : " +
+           warning("", codons(kKindCoding, '+', fx.a1, fx.sb), '+').substr(30),
+       all},
+      {"StartNotFound", codons(kKindCoding, '+', fx.sb + 3, fx.sc), std::nullopt,
+       warning("Start codon was not found: ", codons(kKindCoding, '+', fx.sb + 3, fx.sc), '+'),
+       all},
+      {"StopNotFound", codons(kKindCoding, '+', fx.e1, fx.e1 + 6), std::nullopt,
+       warning("Stop codon was not found: ", codons(kKindCoding, '+', fx.e1, fx.e1 + 6), '+'),
+       all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> marks = fx.marks;
+    const CheckResult r = check(marks, c.segment, '+');
+    EXPECT_EQ(r.key, c.key);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(with_bit(marks, kDirStart), c.starts_after);
+  }
+
+  std::vector<uint8_t> marks = fx.marks;
+  const EvidenceSegment dot = codons(kKindCoding, '.', fx.a2, fx.sa);
+  EXPECT_EQ(check(marks, dot, '.').out, warning("Strand was not specified: ", dot, '.'));
+}
+
+// Minus strand, read right to left: a stop at the very first codon (mark
+// 2); ORF A = stop sa with starts a3 a2 a1 above it and stop u above them;
+// a stretch without starts up to stop w; then x, a frame-1 start with no
+// reverse stop of its frame below it.
+struct MinusFixture {
+  int s0, sa, a3, a2, a1, u, w, x;
+  std::vector<uint8_t> marks;
+  MinusFixture() {
+    DnaBuilder d;
+    d.filler = 'C';
+    s0 = d.append("TTA");
+    sa = d.put("CTA", 0);
+    d.fill(6);
+    a3 = d.put("CAT", 0);
+    d.fill(6);
+    a2 = d.put("CAC", 0);
+    a1 = d.put("CAA", 0);
+    u = d.put("CTA", 0);
+    d.fill(9);
+    w = d.put("TTA", 0);
+    x = d.put("CAT", 1);
+    d.fill(3);
+    marks = marks_of(d.dna);
+    EXPECT_EQ(with_bit(marks, kRevStart), (Ints{a3, a2, a1, x})) << d.dna;
+    EXPECT_EQ(with_bit(marks, kRevStop), (Ints{s0, sa, u, w})) << d.dna;
+    EXPECT_TRUE(with_bit(marks, kDirStart | kDirStop).empty()) << d.dna;
+  }
+};
+
+TEST(SegmentCheck, MinusStrand) {
+  const MinusFixture fx;
+  ASSERT_EQ(fx.s0, 2);
+  ASSERT_EQ(fx.x % 3, 1);
+  struct Case {
+    const char* name;
+    EvidenceSegment segment;
+    std::optional<int> key;
+    std::string out;
+    Ints starts_after;
+  };
+  const Ints all = {fx.a3, fx.a2, fx.a1, fx.x};
+  const EvidenceSegment internal = codons(kKindCoding, '-', fx.sa - 6, fx.a2);
+  const Case cases[] = {
+      {"Exact", codons(kKindCoding, '-', fx.sa, fx.a2), fx.sa, "", {fx.a2, fx.a1, fx.x}},
+      {"LowestCodonNotStopIsExtended", codons(kKindCoding, '-', fx.sa + 3, fx.a2), fx.sa, "",
+       {fx.a2, fx.a1, fx.x}},
+      {"NearestStartUpstream", codons(kKindCoding, '-', fx.sa, fx.a2 + 3), fx.sa, "",
+       {fx.a1, fx.x}},
+      {"StopBlocksUpstreamSoFirstStartInside", codons(kKindCoding, '-', fx.sa, fx.u - 3), fx.sa,
+       "", {fx.a1, fx.x}},
+      {"InternalStop", internal, std::nullopt,
+       "Warning, segment was ignored. Internal stop codon was found at position " +
+           std::to_string(fx.sa + 1) + " for " + warning("", internal, '-').substr(30),
+       all},
+      {"StartNotFound", codons(kKindCoding, '-', fx.u + 3, fx.w - 3), std::nullopt,
+       warning("Start codon was not found: ", codons(kKindCoding, '-', fx.u + 3, fx.w - 3), '-'),
+       all},
+      {"StopNotFound", codons(kKindCoding, '-', fx.x - 3, fx.x), std::nullopt,
+       warning("Stop codon was not found: ", codons(kKindCoding, '-', fx.x - 3, fx.x), '-'),
+       all},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> marks = fx.marks;
+    const CheckResult r = check(marks, c.segment, '-');
+    EXPECT_EQ(r.key, c.key);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(with_bit(marks, kRevStart), c.starts_after);
+  }
+}
+
+TEST(NoncodingRule, RegionsAtTheSequenceEnds) {
+  const PlusFixture fx;
+  const int n = static_cast<int>(fx.marks.size());
+  const std::pair<std::pair<int, int>, Ints> cases[] = {
+      {{1, 1}, {fx.a1, fx.a2, fx.a3, fx.b1, fx.e1}},
+      {{n, n}, {fx.a1, fx.a2, fx.a3, fx.b1}},  // e1 runs into the last nucleotide
+      {{1, n}, {fx.e1}},                       // e1's frame has no stop inside
+  };
+  for (const auto& [range, starts] : cases) {
+    EvidenceSegment s;
+    s.kind = kKindNoncoding;
+    s.start = range.first;
+    s.end = range.second;
+    GFFprok store = store_with({s});
+    std::vector<uint8_t> marks = fx.marks;
+    EXPECT_EQ(run(applyNoncodingRule, store, marks), "");
+    EXPECT_EQ(with_bit(marks, kDirStart), starts) << range.first << ".." << range.second;
+  }
+}
+
+TEST(CollectFragments, EachEndFindsItsStop) {
+  const PlusFixture fx;
+  struct Case {
+    const char* name;
+    EvidenceSegment segment;
+    std::vector<std::pair<int, std::vector<std::string>>> ids;
+  };
+  // From inside ORF A to the frame-1 codon before sb: the two ends lie in
+  // different frames; frame 1 has no stop up to the end, so the second end
+  // fails and nothing is stored.
+  EvidenceSegment shifted = codons(kKindFragment, '+', fx.a3, fx.sb + 1, "fs");
+  const Case cases[] = {
+      {"NeitherStartNorStop", codons(kKindFragment, '+', fx.a2 + 3, fx.sa - 3, "f"),
+       {{fx.sa, {"f"}}}},
+      {"EndsOnItsStopCodon", codons(kKindFragment, '+', fx.a3 + 3, fx.sa, "f"), {{fx.sa, {"f"}}}},
+      {"SpansTwoOrfs", codons(kKindFragment, '+', fx.a2, fx.sb, "f2"),
+       {{fx.sa, {"f2"}}, {fx.sb, {"f2"}}}},
+      {"FrameShiftWithoutSecondStop", shifted, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> marks = fx.marks;
+    GFFprok store = store_with({c.segment});
+    const std::string out = run(collectFragments, store, marks);
+    std::vector<std::pair<int, std::vector<std::string>>> ids(store.plusIds.begin(),
+                                                                store.plusIds.end());
+    EXPECT_EQ(ids, c.ids) << out;
+    EXPECT_EQ(store.plusRegions.size(), c.ids.size());
+    for (const auto& [key, segment] : store.plusRegions) EXPECT_EQ(segment.id, c.segment.id);
+    EXPECT_TRUE(store.minusIds.empty() && store.minusRegions.empty());
+  }
+}
+
+TEST(CollectFragments, MinusStrandAndShortFragments) {
+  const MinusFixture fx;
+  std::vector<uint8_t> marks = fx.marks;
+  EvidenceSegment tiny = codons(kKindFragment, '-', fx.a3, fx.a3, "tiny");
+  tiny.end = tiny.start + 1;  // two nucleotides: skipped without a word
+  GFFprok store = store_with({tiny, codons(kKindFragment, '-', fx.sa, fx.a3 - 3, "m")});
+  EXPECT_EQ(run(collectFragments, store, marks), "");
+  ASSERT_EQ(store.minusIds.size(), 1u);
+  EXPECT_EQ(store.minusIds.at(fx.sa), std::vector<std::string>{"m"});
+  EXPECT_EQ(store.minusRegions.at(fx.sa).id, "m");
+  EXPECT_TRUE(store.plusIds.empty());
+}
+
+TEST(CollectCodingRegions, SharedStopKeepsFragmentAndFarthestRegion) {
+  const PlusFixture fx;
+  {
+    std::vector<uint8_t> marks = fx.marks;
+    GFFprok store = store_with({codons(kKindFragment, '+', fx.a3, fx.sa - 3, "f"),
+                                codons(kKindCoding, '+', fx.a1, fx.sa, "c")});
+    run(collectFragments, store, marks);
+    run(collectCodingRegions, store, marks);
+    EXPECT_EQ(store.plusIds.at(fx.sa), (std::vector<std::string>{"f", "c"}));
+    EXPECT_EQ(store.plusRegions.at(fx.sa).kind, kKindFragment);
+  }
+  {
+    std::vector<uint8_t> marks = fx.marks;
+    GFFprok store = store_with({codons(kKindCoding, '+', fx.a2, fx.sa, "mid"),
+                                codons(kKindCoding, '+', fx.a1, fx.sa, "far"),
+                                codons(kKindCoding, '+', fx.a3, fx.sa, "near")});
+    store.listing = true;
+    EXPECT_EQ(run(collectCodingRegions, store, marks), "Input PLUS ORFs 1\n");
+    EXPECT_EQ(store.plusIds.at(fx.sa), (std::vector<std::string>{"mid", "far", "near"}));
+    EXPECT_EQ(store.plusRegions.at(fx.sa).id, "far");
+  }
+  // Minus strand: a region replaces the stored one only when it lies wholly
+  // above it; reaching higher while overlapping is not enough.
+  const MinusFixture mx;
+  const EvidenceSegment low = codons(kKindCoding, '-', mx.sa, mx.a3, "low");
+  const std::pair<EvidenceSegment, const char*> minus_cases[] = {
+      {codons(kKindCoding, '-', mx.sa, mx.a2, "overlapping"), "low"},
+      {codons(kKindCoding, '-', mx.a3 + 3, mx.a1, "above"), "above"},
+  };
+  for (const auto& [later, kept] : minus_cases) {
+    std::vector<uint8_t> marks = mx.marks;
+    GFFprok store = store_with({low, later});
+    store.listing = true;
+    EXPECT_EQ(run(collectCodingRegions, store, marks), "Input PLUS ORFs 1\n");
+    EXPECT_EQ(store.minusIds.at(mx.sa).size(), 2u);
+    EXPECT_EQ(store.minusRegions.at(mx.sa).id, kept);
+  }
+}
+
+TEST(Rules, OtherRecordsAndOutOfSequenceSegmentsChangeNothing) {
+  const PlusFixture fx;
+  const int n = static_cast<int>(fx.marks.size());
+  EvidenceSegment beyond = codons(kKindCoding, '+', fx.a2, fx.sa);
+  beyond.end = n + 3;
+  EvidenceSegment huge = beyond;
+  huge.kind = kKindFragment;
+  huge.start = INT32_MAX - 1;
+  huge.end = INT32_MAX;
+  GFFprok store = store_with({beyond, huge});
+  for (Rule rule : {applyNoncodingRule, applyCutBackRule, collectFragments, collectCodingRegions}) {
+    std::vector<uint8_t> marks = fx.marks;
+    EXPECT_EQ(run(rule, store, marks), "");
+    EXPECT_EQ(marks, fx.marks);
+    ::testing::internal::CaptureStdout();
+    rule(store, "other", marks.data(), n);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  }
+  EXPECT_TRUE(store.plusIds.empty() && store.plusRegions.empty());
+}
+
+}  // namespace
+}  // namespace evidence

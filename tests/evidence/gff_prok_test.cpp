@@ -1,0 +1,139 @@
+// Evidence store: segments by sequence, per-record checks and masking.
+#include "evidence/gff_prok.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "evidence/log_capture.h"
+
+namespace evidence {
+namespace {
+
+using testing::LogCapture;
+
+// Writes `text` to a temporary file and loads it into `store` as the driver
+// does: read the file, then build the segments.
+void load(GFFprok& store, const std::string& text) {
+  const std::string name = ::testing::TempDir() + "evidence_store_test.gff";
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  store.loadEvidence(name);
+  store.buildSegments();
+  std::remove(name.c_str());
+}
+
+std::string line(const char* seqid, const char* type, int start, int end, char strand,
+                 const char* id) {
+  return std::string(seqid) + "\tsrc\t" + type + "\t" + std::to_string(start) + "\t" +
+         std::to_string(end) + "\t.\t" + strand + "\t.\tID=" + id + "\n";
+}
+
+TEST(BuildSegments, StrandlessCodingKindsDroppedOthersKept) {
+  std::string text;
+  for (const char* type : {"C", "F", "R", "E", "N", "M", "H", "T"})
+    text += line("s", type, 1, 9, '.', type);
+  LogCapture capture;
+  GFFprok store;
+  store.setLog(&capture.log);
+  load(store, text);
+
+  std::string dropped;
+  for (int i = 0; i < 4; ++i) dropped += "GFF record ignored, strand must be defined for this feature\n";
+  EXPECT_EQ(capture.text(), "GFF lines in file: 8\nGFF lines selected: 8\n" + dropped);
+  const auto* segments = store.lookUpSegments("s");
+  ASSERT_NE(segments, nullptr);
+  std::string kinds;
+  for (const EvidenceSegment& s : *segments) kinds += std::to_string(s.kind) + s.id + " ";
+  EXPECT_EQ(kinds, "2N 1M 6H 7T ");
+}
+
+TEST(BuildSegments, FileOrderWithinEachSequence) {
+  GFFprok store;
+  load(store, line("b", "C", 30, 59, '+', "b1") + line("a", "N", 5, 9, '+', "a1") +
+                  line("b", "F", 10, 20, '-', "b2") + line("a", "n", 5, 9, '+', "a2") +
+                  "b\tsrc\tR\t7\t8\t4.5\t-\t.\tnote\n");
+  ASSERT_EQ(store.segmentsBySequence.size(), 2u);
+  const auto& b = *store.lookUpSegments("b");
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[0].id, "b1");
+  EXPECT_EQ(b[0].kind, kKindCoding);
+  EXPECT_EQ(b[0].strand, '+');
+  EXPECT_EQ(b[0].start, 30);
+  EXPECT_EQ(b[0].end, 59);
+  EXPECT_EQ(b[1].id, "b2");
+  EXPECT_EQ(b[2].kind, kKindCutBack);
+  EXPECT_EQ(b[2].id, "");
+  EXPECT_DOUBLE_EQ(b[2].score, 4.5);
+  // Identical records are both kept.
+  const auto& a = *store.lookUpSegments("a");
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].id, "a1");
+  EXPECT_EQ(a[1].id, "a2");
+  EXPECT_EQ(store.lookUpSegments("c"), nullptr);
+}
+
+TEST(CheckSequence, DropsSegmentsBeyondTheRecordOnce) {
+  LogCapture capture;
+  GFFprok store;
+  store.setLog(&capture.log);
+  load(store, line("s", "C", 1, 30, '+', "in") + line("s", "C", 1, 31, '+', "out") +
+                  line("s", "M", 20, 2147483647, '.', "huge") +
+                  line("s", "N", 2147483647, 2147483647, '.', "far"));
+  const std::string before = capture.text();
+  std::vector<uint8_t> codes(30, 0);
+  store.checkSequence("s", codes.data(), 30);
+  const std::string once = "GFF record ignored, end position is out of sequence\n";
+  EXPECT_EQ(capture.text(), before + once + once + once);
+  EXPECT_EQ(codes, std::vector<uint8_t>(30, 0));  // the disabled M masks nothing
+  EXPECT_TRUE(store.lastMasked.empty());
+
+  // Disabled for the rest of the run, also for a longer record of that name.
+  std::vector<uint8_t> longer(40, 0);
+  store.checkSequence("s", longer.data(), 40);
+  EXPECT_EQ(capture.text(), before + once + once + once);
+  std::string kinds;
+  for (const EvidenceSegment& s : *store.lookUpSegments("s")) kinds += std::to_string(s.kind);
+  EXPECT_EQ(kinds, "3000");
+}
+
+TEST(CheckSequence, MasksRangesAndReportsThemMerged) {
+  GFFprok store;
+  load(store, line("s", "M", 9, 12, '.', "m1") + line("s", "m", 1, 2, '+', "m2") +
+                  line("s", "M", 11, 14, '-', "m3") + line("s", "M", 15, 15, '.', "m4") +
+                  line("s", "M", 20, 20, '.', "m5") + line("s", "N", 3, 8, '.', "n"));
+  std::vector<uint8_t> codes(20, 2);
+  store.checkSequence("s", codes.data(), 20);
+  std::string text;
+  for (uint8_t c : codes) text += static_cast<char>('0' + c);
+  EXPECT_EQ(text, "44222222444444422224");
+  using Range = std::pair<int32_t, int32_t>;
+  EXPECT_EQ(store.lastMasked, (std::vector<Range>{{0, 1}, {8, 14}, {19, 19}}));
+
+  // Another record: its own ranges only; an unknown name masks nothing.
+  std::vector<uint8_t> other(20, 1);
+  store.checkSequence("unknown", other.data(), 20);
+  EXPECT_TRUE(store.lastMasked.empty());
+  EXPECT_EQ(other, std::vector<uint8_t>(20, 1));
+}
+
+TEST(ClearPerSequenceResults, EmptiesIdAndMaps) {
+  GFFprok store;
+  store.currentId = "s";
+  store.plusRegions[5] = EvidenceSegment{};
+  store.minusRegions[7] = EvidenceSegment{};
+  store.plusIds[5] = {"a"};
+  store.minusIds[7] = {"b"};
+  store.clearPerSequenceResults();
+  EXPECT_TRUE(store.currentId.empty());
+  EXPECT_TRUE(store.plusRegions.empty() && store.minusRegions.empty());
+  EXPECT_TRUE(store.plusIds.empty() && store.minusIds.empty());
+}
+
+}  // namespace
+}  // namespace evidence
