@@ -19,7 +19,8 @@
 
 namespace {
 
-void append_joint(std::string& out, const char* key, std::mt19937& rng, size_t words, size_t columns) {
+void append_joint(std::string& out, const char* key, std::mt19937& rng, size_t words,
+                  size_t columns) {
   std::uniform_real_distribution<double> weight(0.05, 1.0);
   std::vector<std::vector<double>> cols(columns, std::vector<double>(words));
   for (auto& col : cols) {
@@ -29,7 +30,8 @@ void append_joint(std::string& out, const char* key, std::mt19937& rng, size_t w
   }
   out += key;
   for (size_t m = 0; m < words; ++m)
-    for (size_t f = 0; f < columns; ++f) base::append_format(out, "%s%.10g", (m * columns + f) % 6 == 0 ? "\n" : " ", cols[f][m]);
+    for (size_t f = 0; f < columns; ++f)
+      base::append_format(out, "%s%.10g", (m * columns + f) % 6 == 0 ? "\n" : " ", cols[f][m]);
   out += "\n";
 }
 
@@ -59,24 +61,28 @@ std::vector<double> time_runs(int repeats, F&& load) {
   for (int i = 0; i < repeats; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     load();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(ms.begin(), ms.end());
   return ms;
 }
 
 void report(const char* what, const std::vector<double>& ms, uintmax_t bytes) {
-  std::printf("%-28s %8.1f kB  min %9.2f ms  median %9.2f ms  max %9.2f ms\n", what, bytes / 1024.0, ms.front(),
-              ms[ms.size() / 2], ms.back());
+  std::printf("%-28s %8.1f kB  min %9.2f ms  median %9.2f ms  max %9.2f ms\n", what, bytes / 1024.0,
+              ms.front(), ms[ms.size() / 2], ms.back());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const std::string dir = argc > 2 ? argv[2] : (std::filesystem::temp_directory_path() / "orfwise_model_bench").string();
+  const std::string dir =
+      argc > 2 ? argv[2]
+               : (std::filesystem::temp_directory_path() / "orfwise_model_bench").string();
   std::filesystem::create_directories(dir);
-  const std::string set_file = dir + "/gc_set.txt", single5 = dir + "/order5.mod", single8 = dir + "/order8.mod";
+  const std::string set_file = dir + "/gc_set.txt", single5 = dir + "/order5.mod",
+                    single8 = dir + "/order8.mod";
   std::string set_text;
   for (int g = 30; g <= 70; ++g) {
     base::append_format(set_text, "__GC%d\n", g);
@@ -93,12 +99,16 @@ int main(int argc, char** argv) {
         if (!set.load_model_from_file(file)) throw base::FatalExit{};
       };
     };
-    report("single model, order 5", time_runs(repeats, load_single(single5)), std::filesystem::file_size(single5));
-    report("single model, order 8", time_runs(repeats, load_single(single8)), std::filesystem::file_size(single8));
-    report("GC set, 41 x order 5", time_runs(repeats, [&] {
-             model::MODELSET set;
-             if (!set.load_gc_model_set_from_file(set_file)) throw base::FatalExit{};
-           }),
+    report("single model, order 5", time_runs(repeats, load_single(single5)),
+           std::filesystem::file_size(single5));
+    report("single model, order 8", time_runs(repeats, load_single(single8)),
+           std::filesystem::file_size(single8));
+    report("GC set, 41 x order 5",
+           time_runs(repeats,
+                     [&] {
+                       model::MODELSET set;
+                       if (!set.load_gc_model_set_from_file(set_file)) throw base::FatalExit{};
+                     }),
            std::filesystem::file_size(set_file));
   } catch (const base::FatalExit&) {
     std::fprintf(stderr, "model_bench: load failed\n");

@@ -61,10 +61,11 @@ int convert(bool encode, const std::string& in, const std::string& out) {
   std::string bytes;
   if (!read_input(in, bytes)) return 1;
   const model::ModelFileForm form = model::model_file_form(bytes);
-  const model::ModelFileForm wanted = encode ? model::ModelFileForm::Plain : model::ModelFileForm::Encoded;
+  const model::ModelFileForm wanted =
+      encode ? model::ModelFileForm::Plain : model::ModelFileForm::Encoded;
   if (form != wanted) {
-    std::fprintf(stderr, "orfmodel: %s is not %s model file (it must begin with PHMM%s)\n", in.c_str(),
-                 encode ? "a plain" : "an encoded", encode ? "" : " in encoded form");
+    std::fprintf(stderr, "orfmodel: %s is not %s model file (it must begin with PHMM%s)\n",
+                 in.c_str(), encode ? "a plain" : "an encoded", encode ? "" : " in encoded form");
     return 1;
   }
   if (encode) {
@@ -110,8 +111,8 @@ int check(const std::string& name) {
       return 1;
     }
     std::printf("GC-indexed model set: %s\n", name.c_str());
-    std::printf("GC keys: %d models, %d..%d\n", static_cast<int>(set.gc_models.size()), set.gc_models.begin()->first,
-                set.gc_models.rbegin()->first);
+    std::printf("GC keys: %d models, %d..%d\n", static_cast<int>(set.gc_models.size()),
+                set.gc_models.begin()->first, set.gc_models.rbegin()->first);
     for (const auto& [gc, m] : set.gc_models) {
       std::printf("  GC %d: %s, order %d, MINC %d\n", gc, m.NAME.c_str(), m.ORDM, m.MINC);
     }
@@ -132,7 +133,8 @@ int check(const std::string& name) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string command = argv[1];
-  if ((command == "encode" || command == "decode") && argc == 4) return convert(command == "encode", argv[2], argv[3]);
+  if ((command == "encode" || command == "decode") && argc == 4)
+    return convert(command == "encode", argv[2], argv[3]);
   if (command == "check" && argc == 3) return check(argv[2]);
   return usage();
 }

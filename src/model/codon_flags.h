@@ -9,12 +9,12 @@ namespace model {
 
 // Bits of a codon flag and of a codon-mark byte. A mark sits on the last
 // nucleotide of its codon (read on the direct strand).
-constexpr uint8_t kDirStart = 0x20;      // direct-strand start codon
-constexpr uint8_t kDirStop = 0x10;       // direct-strand stop codon
-constexpr uint8_t kRevStart = 0x08;      // reverse complement is a start codon
-constexpr uint8_t kRevStop = 0x04;       // reverse complement is a stop codon
-constexpr uint8_t kStartKindMask = 0x03; // with a start bit: 0 ATG, 1 GTG, 2 TTG, 3 CTG
-constexpr uint8_t kFrameMask = 0xC0;     // marks only: (position mod 3) + 1, shifted by 6
+constexpr uint8_t kDirStart = 0x20;       // direct-strand start codon
+constexpr uint8_t kDirStop = 0x10;        // direct-strand stop codon
+constexpr uint8_t kRevStart = 0x08;       // reverse complement is a start codon
+constexpr uint8_t kRevStop = 0x04;        // reverse complement is a stop codon
+constexpr uint8_t kStartKindMask = 0x03;  // with a start bit: 0 ATG, 1 GTG, 2 TTG, 3 CTG
+constexpr uint8_t kFrameMask = 0xC0;      // marks only: (position mod 3) + 1, shifted by 6
 constexpr int kFrameShift = 6;
 
 enum class StartKind : uint8_t { Atg = 0, Gtg = 1, Ttg = 2, Ctg = 3 };

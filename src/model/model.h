@@ -10,8 +10,8 @@
 
 namespace model {
 
-constexpr double kLogZero = -1e100;  // log of probability 0 ("impossible")
-constexpr double kCodingUnknownScore = -0.7339691750802004;     // ln 0.48
+constexpr double kLogZero = -1e100;                          // log of probability 0 ("impossible")
+constexpr double kCodingUnknownScore = -0.7339691750802004;  // ln 0.48
 constexpr double kNoncodingUnknownScore = -0.6539264674066639;  // ln 0.52
 constexpr int kMaxOrder = 8;  // highest ORDM accepted (32-bit word indices)
 
@@ -23,36 +23,36 @@ inline int word_count(int order) { return 1 << (2 * (order + 1)); }
 // (element 3*m + f for codon position f = 0,1,2 of the word's first
 // nucleotide), NONC one value per word index.
 struct MLOAD {
-  int RBSS = -1;                   // RBS motif width; motif used only when >= 1
-  std::vector<double> RBSM;        // RBSS x 4 weights, position-major, A C G T
-  std::vector<double> RBSD;        // spacer distribution, RBSL entries (1 when RBSL < 0)
+  int RBSS = -1;             // RBS motif width; motif used only when >= 1
+  std::vector<double> RBSM;  // RBSS x 4 weights, position-major, A C G T
+  std::vector<double> RBSD;  // spacer distribution, RBSL entries (1 when RBSL < 0)
   bool RBSM_loaded = false, RBSD_loaded = false;  // values read since the last reset
-  int RBSL = -1;                   // spacer entries; negative: fixed-position mode
-  int ORDM = -1;                   // order k of every chain
+  int RBSL = -1;                                  // spacer entries; negative: fixed-position mode
+  int ORDM = -1;                                  // order k of every chain
   std::array<double, 4> log_start = {kLogZero, kLogZero, kLogZero, kLogZero};  // ln ATG GTG TTG CTG
   double ATG_ = 0, GTG_ = 0, TTG_ = 0, CTG_ = 0;  // start codon probabilities
   double TAA_ = 0, TAG_ = 0, TGA_ = 0;            // stop codon probabilities
-  CodonFlags codon_flags{};        // built by prepare(); all 0 before
+  CodonFlags codon_flags{};                       // built by prepare(); all 0 before
   bool has_codon_flags = false;
-  int MINC = 0;                    // shortest gene, nucleotides
-  int MAXN = 0;                    // non-coding length table built up to this
-  int MAXC = 0;                    // coding length tables built up to this
-  double NDEC = 0;                 // non-coding length decay
-  double CDEC = 0;                 // gene length scale (gamma shape 3)
-  double CDCD = 0;                 // coding-to-coding parameter
+  int MINC = 0;                               // shortest gene, nucleotides
+  int MAXN = 0;                               // non-coding length table built up to this
+  int MAXC = 0;                               // coding length tables built up to this
+  double NDEC = 0;                            // non-coding length decay
+  double CDEC = 0;                            // gene length scale (gamma shape 3)
+  double CDCD = 0;                            // coding-to-coding parameter
   std::vector<double> noncoding_length;       // M + 9 entries, ln; index n = length + 7
   std::vector<double> coding_length;          // N + 1 entries, ln; entry L-1 for length L
   std::vector<double> partial_coding_length;  // N + 1 entries, ln; entry L-1 for length L
-  double CD1P = 0;                 // class-1 prior; natural log after prepare()
-  double CD2P = 0;                 // class-2 prior; natural log after prepare()
-  std::vector<double> COD1, COD2, COD3;  // 3 * 4^(k+1) values each
-  std::vector<double> NONC;              // 4^(k+1) values
+  double CD1P = 0;                            // class-1 prior; natural log after prepare()
+  double CD2P = 0;                            // class-2 prior; natural log after prepare()
+  std::vector<double> COD1, COD2, COD3;       // 3 * 4^(k+1) values each
+  std::vector<double> NONC;                   // 4^(k+1) values
   bool COD1_loaded = false, COD2_loaded = false, COD3_loaded = false, NONC_loaded = false;
-  std::string NAME;                // model name ("" when the file has none)
+  std::string NAME;  // model name ("" when the file has none)
   double coding_unknown_score = kCodingUnknownScore;
   double noncoding_unknown_score = kNoncodingUnknownScore;
-  uint8_t genetic_code = 11;       // translation table, set by the driver
-  bool prepared = false;           // prepare() has run: CD1P, CD2P, log_start are logs
+  uint8_t genetic_code = 11;  // translation table, set by the driver
+  bool prepared = false;      // prepare() has run: CD1P, CD2P, log_start are logs
 
   // Frees every array and clears the name; calling it twice is harmless.
   void release();

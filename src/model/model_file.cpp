@@ -2,11 +2,9 @@
 // parser that fills an MLOAD from a model text.
 #include "model/model_file.h"
 
-#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "base/format.h"
@@ -141,7 +139,10 @@ bool parse_text(const char* text, MLOAD& m) {
     } else if (key == "ORDM") {
       if (!integer(m.ORDM)) return false;
       // Drop the chains of any earlier order before checking the new one.
-      m.COD1.clear(); m.COD2.clear(); m.COD3.clear(); m.NONC.clear();
+      m.COD1.clear();
+      m.COD2.clear();
+      m.COD3.clear();
+      m.NONC.clear();
       m.COD1_loaded = m.COD2_loaded = m.COD3_loaded = m.NONC_loaded = false;
       if (m.ORDM < 0 || m.ORDM > kMaxOrder) {
         base::write_error(msg::kModelOrder, m.ORDM);
@@ -153,7 +154,9 @@ bool parse_text(const char* text, MLOAD& m) {
         m.COD2.assign(3 * words, 0.0);
         m.NONC.assign(words, 0.0);
       } catch (const std::bad_alloc&) {
-        m.COD1.clear(); m.COD2.clear(); m.NONC.clear();
+        m.COD1.clear();
+        m.COD2.clear();
+        m.NONC.clear();
         base::write_error(msg::kMatrixNoMemory);
         return false;
       }
@@ -181,7 +184,9 @@ bool parse_text(const char* text, MLOAD& m) {
         return false;
       }
       if (!read_values(tokens, chain)) {
-        base::write_error(key == "COD1" ? msg::kOutOfCoding1 : key == "COD2" ? msg::kOutOfCoding2 : msg::kOutOfNoncoding);
+        base::write_error(key == "COD1"   ? msg::kOutOfCoding1
+                          : key == "COD2" ? msg::kOutOfCoding2
+                                          : msg::kOutOfNoncoding);
         return false;
       }
       loaded = true;
@@ -249,7 +254,8 @@ ModelFileForm model_file_form(const std::string& bytes) {
   if (bytes.size() < 4) return ModelFileForm::Invalid;
   if (bytes.compare(0, 4, kPlainMagic) == 0) return ModelFileForm::Plain;
   for (int i = 0; i < 4; ++i) {
-    if (decode_model_byte(static_cast<uint8_t>(bytes[static_cast<size_t>(i)])) != static_cast<uint8_t>(kPlainMagic[i])) {
+    if (decode_model_byte(static_cast<uint8_t>(bytes[static_cast<size_t>(i)])) !=
+        static_cast<uint8_t>(kPlainMagic[i])) {
       return ModelFileForm::Invalid;
     }
   }
@@ -309,6 +315,8 @@ bool read_model_file(const std::string& file_name, MLOAD& model) {
   return file.read();
 }
 
-bool parse_model_text(const std::string& text, MLOAD& model) { return parse_text(text.c_str(), model); }
+bool parse_model_text(const std::string& text, MLOAD& model) {
+  return parse_text(text.c_str(), model);
+}
 
 }  // namespace model

@@ -14,8 +14,12 @@ namespace model {
 // so an encoded text never holds a NUL, a blank, '#', '_' or the key "PHMM".
 constexpr uint8_t kModelEncodingOffset = 0xA7;
 
-inline uint8_t encode_model_byte(uint8_t plain) { return static_cast<uint8_t>(plain - kModelEncodingOffset); }
-inline uint8_t decode_model_byte(uint8_t coded) { return static_cast<uint8_t>(coded + kModelEncodingOffset); }
+inline uint8_t encode_model_byte(uint8_t plain) {
+  return static_cast<uint8_t>(plain - kModelEncodingOffset);
+}
+inline uint8_t decode_model_byte(uint8_t coded) {
+  return static_cast<uint8_t>(coded + kModelEncodingOffset);
+}
 
 // Encodes or decodes a whole text in place.
 void encode_model_text(std::string& text);
@@ -29,10 +33,10 @@ ModelFileForm model_file_form(const std::string& bytes);
 
 // Loader of one model file into a borrowed MLOAD.
 struct MODELFILE {
-  int32_t size = 0;       // bytes in the file
-  std::string buffer;     // the file's bytes; c_str() is the zero-terminated text
-  std::string file_name;  // the file read
-  MLOAD* model = nullptr; // filled by parse(); not owned
+  int32_t size = 0;        // bytes in the file
+  std::string buffer;      // the file's bytes; c_str() is the zero-terminated text
+  std::string file_name;   // the file read
+  MLOAD* model = nullptr;  // filled by parse(); not owned
 
   MODELFILE(const std::string& name, MLOAD& target) : file_name(name), model(&target) {}
 

@@ -37,8 +37,8 @@ void fill_lookup(std::map<int, Value>& by_gc, std::array<Pointer, kGcLookupSize>
 }  // namespace
 
 bool prepare_for_scoring(MLOAD& model, ScoreVectors& vectors) {
-  return prepare(model) && build_coding_length_tables(model, 0) && build_noncoding_length_table(model, 0) &&
-         build_score_vectors(model, vectors);
+  return prepare(model) && build_coding_length_tables(model, 0) &&
+         build_noncoding_length_table(model, 0) && build_score_vectors(model, vectors);
 }
 
 bool MODELSET::load_model_from_file(const std::string& file_name) {
@@ -46,7 +46,9 @@ bool MODELSET::load_model_from_file(const std::string& file_name) {
   current_vectors = nullptr;
   single_model = MLOAD{};
   single_vectors = ScoreVectors{};
-  if (!read_model_file(file_name, single_model) || !prepare_for_scoring(single_model, single_vectors)) return false;
+  if (!read_model_file(file_name, single_model) ||
+      !prepare_for_scoring(single_model, single_vectors))
+    return false;
   current_model = &single_model;
   current_vectors = &single_vectors;
   return true;
@@ -77,7 +79,8 @@ MODELSET::Selection MODELSET::select_by_gc(int g) const {
   return Selection{model_by_gc[i], vectors_by_gc[i]};
 }
 
-void MODELSET::load_run_models(int model_type, const std::string& model_file, const std::string& gc_model_file,
+void MODELSET::load_run_models(int model_type, const std::string& model_file,
+                               const std::string& gc_model_file,
                                const std::string& rbs_model_file) {
   if (model_type == 2) {
     if (!load_gc_model_set_from_file(model_file)) fail_load(model_file);
@@ -87,7 +90,8 @@ void MODELSET::load_run_models(int model_type, const std::string& model_file, co
     }
   } else {
     if (!load_model_from_file(model_file)) fail_load(model_file);
-    if (!gc_model_file.empty() && !load_gc_model_set_from_file(gc_model_file)) fail_load(gc_model_file);
+    if (!gc_model_file.empty() && !load_gc_model_set_from_file(gc_model_file))
+      fail_load(gc_model_file);
   }
   current_model = &single_model;
   current_vectors = &single_vectors;

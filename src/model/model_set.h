@@ -11,7 +11,7 @@
 
 namespace model {
 
-constexpr int kGcLowest = 30;   // GC percentages that a metagenome file must cover
+constexpr int kGcLowest = 30;  // GC percentages that a metagenome file must cover
 constexpr int kGcHighest = 70;
 constexpr int kGcLookupSize = 101;  // GC 0..100
 constexpr const char* kGcBlockPrefix = "__GC";
@@ -19,7 +19,7 @@ constexpr const char* kGcBlockPrefix = "__GC";
 class MODELSET {
  public:
   struct Selection {
-    MLOAD* model = nullptr;               // the model for the GC value
+    MLOAD* model = nullptr;                 // the model for the GC value
     const ScoreVectors* vectors = nullptr;  // its score vectors
   };
 
@@ -55,16 +55,16 @@ class MODELSET {
   // Any failure writes "error on load parameters from file: %s" with the
   // failing file and throws base::FatalExit. The current model and vectors
   // are the single ones afterwards.
-  void load_run_models(int model_type, const std::string& model_file, const std::string& gc_model_file,
-                       const std::string& rbs_model_file);
+  void load_run_models(int model_type, const std::string& model_file,
+                       const std::string& gc_model_file, const std::string& rbs_model_file);
 
-  std::map<int, MLOAD> gc_models;           // GC percent -> model (30..70 after a load)
-  std::map<int, ScoreVectors> gc_vectors;   // GC percent -> its vectors
-  std::array<MLOAD*, kGcLookupSize> model_by_gc{};              // into gc_models
+  std::map<int, MLOAD> gc_models;                   // GC percent -> model (30..70 after a load)
+  std::map<int, ScoreVectors> gc_vectors;           // GC percent -> its vectors
+  std::array<MLOAD*, kGcLookupSize> model_by_gc{};  // into gc_models
   std::array<const ScoreVectors*, kGcLookupSize> vectors_by_gc{};  // into gc_vectors
   MLOAD single_model;
   ScoreVectors single_vectors;
-  MLOAD* current_model = nullptr;               // the single model once loaded
+  MLOAD* current_model = nullptr;                 // the single model once loaded
   const ScoreVectors* current_vectors = nullptr;  // its vectors once built
 };
 

@@ -38,7 +38,8 @@ std::string trimmed_value(const std::string& text, size_t begin, size_t end) {
   if (first == std::string::npos || first >= end) return std::string();
   const size_t last = text.find_last_not_of(kBlanks, end - 1);
   std::string value = text.substr(first, last + 1 - first);
-  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+    value = value.substr(1, value.size() - 2);
   return value;
 }
 

@@ -26,7 +26,8 @@ Vector condition_on_first(const Vector& column, size_t K) {
   for (size_t rest = 0; rest < stride; ++rest) {
     double s = 0;
     for (size_t j = 0; j < 4; ++j) s += column[rest + j * stride];
-    for (size_t j = 0; j < 4; ++j) out[rest + j * stride] = s != 0 ? column[rest + j * stride] / s : 0.0;
+    for (size_t j = 0; j < 4; ++j)
+      out[rest + j * stride] = s != 0 ? column[rest + j * stride] / s : 0.0;
   }
   return out;
 }
@@ -41,7 +42,8 @@ void condition_on_last(Vector& column, size_t K) {
 
 Vector reverse_complement(const Vector& v, size_t K, int order) {
   Vector out(v);
-  for (size_t i = 0; i < K; ++i) out[reverse_complement_index(static_cast<uint32_t>(i), order)] = v[i];
+  for (size_t i = 0; i < K; ++i)
+    out[reverse_complement_index(static_cast<uint32_t>(i), order)] = v[i];
   return out;
 }
 
@@ -54,7 +56,8 @@ void take_logs(Vector& v, size_t K, double unknown) {
 // Sums a joint distribution of words of m + 1 nucleotides over the last one.
 Vector drop_last(const Vector& joint, size_t words) {
   Vector out(words / 4 + 1, 0.0);
-  for (size_t i = 0; i < words / 4; ++i) out[i] = joint[4 * i] + joint[4 * i + 1] + joint[4 * i + 2] + joint[4 * i + 3];
+  for (size_t i = 0; i < words / 4; ++i)
+    out[i] = joint[4 * i] + joint[4 * i + 1] + joint[4 * i + 2] + joint[4 * i + 3];
   return out;
 }
 
@@ -73,7 +76,8 @@ Vector column_of(const Vector& chain, size_t K, int f) {
 }
 
 void build_class(const Vector& chain, int order, size_t K, CodingVectors& out) {
-  std::array<Vector, 3> work = {column_of(chain, K, 0), column_of(chain, K, 1), column_of(chain, K, 2)};
+  std::array<Vector, 3> work = {column_of(chain, K, 0), column_of(chain, K, 1),
+                                column_of(chain, K, 2)};
   const int rotation = order % 3;
   // The window next to the stop codon starts at the codon position that
   // makes its last nucleotide the codon's third base.
@@ -86,7 +90,8 @@ void build_class(const Vector& chain, int order, size_t K, CodingVectors& out) {
   // whose start-side end lies r positions (mod 3) inside the gene.
   static constexpr int kReverseColumn[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
   for (size_t r = 0; r < 3; ++r) {
-    out.slot[4 + r] = reverse_complement(work[static_cast<size_t>(kReverseColumn[rotation][r])], K, order);
+    out.slot[4 + r] =
+        reverse_complement(work[static_cast<size_t>(kReverseColumn[rotation][r])], K, order);
   }
   for (Vector& v : out.slot) take_logs(v, K, kCodingUnknownScore);
 }
@@ -125,10 +130,11 @@ uint32_t reverse_complement_index(uint32_t index, int order) {
 bool build_score_vectors(const MLOAD& model, ScoreVectors& vectors) {
   vectors = ScoreVectors{};
   const int order = model.ORDM;
-  const bool sized = order >= 0 && order <= kMaxOrder && model.COD1_loaded && model.COD2_loaded && model.NONC_loaded &&
-                     model.NONC.size() == static_cast<size_t>(word_count(order)) &&
-                     model.COD1.size() == 3 * model.NONC.size() && model.COD2.size() == 3 * model.NONC.size() &&
-                     (!model.COD3_loaded || model.COD3.size() == 3 * model.NONC.size());
+  const bool sized =
+      order >= 0 && order <= kMaxOrder && model.COD1_loaded && model.COD2_loaded &&
+      model.NONC_loaded && model.NONC.size() == static_cast<size_t>(word_count(order)) &&
+      model.COD1.size() == 3 * model.NONC.size() && model.COD2.size() == 3 * model.NONC.size() &&
+      (!model.COD3_loaded || model.COD3.size() == 3 * model.NONC.size());
   if (!sized) {
     base::write_error(msg::kNoMatrix);
     return false;

@@ -22,15 +22,15 @@ struct CodingVectors {
 };
 
 struct NoncodingVectors {
-  std::vector<double> conditional;         // K + 1 entries
-  std::vector<std::vector<double>> joint;  // joint[m]: 4^(m+1) + 1 entries, m = 0..ORDM
+  std::vector<double> conditional;           // K + 1 entries
+  std::vector<std::vector<double>> joint;    // joint[m]: 4^(m+1) + 1 entries, m = 0..ORDM
   std::array<double, 4> letter_frequency{};  // P(A), P(C), P(G), P(T) of NONC (not logs)
 };
 
 struct ScoreVectors {
-  int order = -1;                         // ORDM of the model
-  int word_count = 0;                     // K
-  std::array<CodingVectors, 3> coding;    // classes 1, 2, 3 (class 3 only if has_class3)
+  int order = -1;                       // ORDM of the model
+  int word_count = 0;                   // K
+  std::array<CodingVectors, 3> coding;  // classes 1, 2, 3 (class 3 only if has_class3)
   bool has_class3 = false;
   NoncodingVectors noncoding;
   // Class-1 single-letter frequencies per codon position (0 = first base).

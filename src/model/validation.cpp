@@ -30,32 +30,99 @@ bool rbs_consistent(const MLOAD& m) {
 
 bool validate(const MLOAD& m) {
   using base::write_error;
-  if (m.ORDM < 0 || m.ORDM > kMaxOrder) { write_error(msg::kModelOrder, m.ORDM); return false; }
-  if (m.ATG_ < 0) { write_error(msg::kAtgProbability, m.ATG_); return false; }
-  if (m.GTG_ < 0) { write_error(msg::kGtgProbability, m.GTG_); return false; }
-  if (m.TTG_ < 0) { write_error(msg::kTtgProbability, m.TTG_); return false; }
-  if (m.CTG_ < 0) { write_error(msg::kCtgProbability, m.CTG_); return false; }
-  if (m.ATG_ + m.GTG_ + m.TTG_ + m.CTG_ == 0) { write_error(msg::kMissingStarts); return false; }
-  if (m.TAA_ < 0) { write_error(msg::kTaaProbability, m.TAA_); return false; }
-  if (m.TAG_ < 0) { write_error(msg::kTagProbability, m.TAG_); return false; }
-  if (m.TGA_ < 0) { write_error(msg::kTgaProbability, m.TGA_); return false; }
-  if (m.TAA_ + m.TAG_ + m.TGA_ == 0) { write_error(msg::kMissingStops); return false; }
-  if (m.MINC < 1) { write_error(msg::kMinGeneLength, m.MINC); return false; }
-  if (m.MAXC < 1) { write_error(msg::kMaxCodingLength, m.MAXC); return false; }
-  if (m.CDEC <= 0) { write_error(msg::kCodingDecay, m.CDEC); return false; }
-  if (m.MAXN < 1) { write_error(msg::kMaxNoncodingLength, m.MAXN); return false; }
-  if (m.NDEC <= 0) { write_error(msg::kNoncodingDecay, m.NDEC); return false; }
-  if (m.CDCD < 0) { write_error(msg::kCodingToCoding, m.CDCD); return false; }
-  if (m.CD1P <= 0) { write_error(msg::kCoding1Prior, m.CD1P); return false; }
-  if (m.CD2P <= 0) { write_error(msg::kCoding2Prior, m.CD2P); return false; }
-  if (m.MINC < m.ORDM) { write_error(msg::kMinLessThanOrder, m.MINC, m.ORDM); return false; }
-  if (!m.COD1_loaded || !m.COD2_loaded || !m.NONC_loaded) { write_error(msg::kNoMatrix); return false; }
-  if (!rbs_consistent(m)) { write_error(msg::kRbsModel); return false; }
+  if (m.ORDM < 0 || m.ORDM > kMaxOrder) {
+    write_error(msg::kModelOrder, m.ORDM);
+    return false;
+  }
+  if (m.ATG_ < 0) {
+    write_error(msg::kAtgProbability, m.ATG_);
+    return false;
+  }
+  if (m.GTG_ < 0) {
+    write_error(msg::kGtgProbability, m.GTG_);
+    return false;
+  }
+  if (m.TTG_ < 0) {
+    write_error(msg::kTtgProbability, m.TTG_);
+    return false;
+  }
+  if (m.CTG_ < 0) {
+    write_error(msg::kCtgProbability, m.CTG_);
+    return false;
+  }
+  if (m.ATG_ + m.GTG_ + m.TTG_ + m.CTG_ == 0) {
+    write_error(msg::kMissingStarts);
+    return false;
+  }
+  if (m.TAA_ < 0) {
+    write_error(msg::kTaaProbability, m.TAA_);
+    return false;
+  }
+  if (m.TAG_ < 0) {
+    write_error(msg::kTagProbability, m.TAG_);
+    return false;
+  }
+  if (m.TGA_ < 0) {
+    write_error(msg::kTgaProbability, m.TGA_);
+    return false;
+  }
+  if (m.TAA_ + m.TAG_ + m.TGA_ == 0) {
+    write_error(msg::kMissingStops);
+    return false;
+  }
+  if (m.MINC < 1) {
+    write_error(msg::kMinGeneLength, m.MINC);
+    return false;
+  }
+  if (m.MAXC < 1) {
+    write_error(msg::kMaxCodingLength, m.MAXC);
+    return false;
+  }
+  if (m.CDEC <= 0) {
+    write_error(msg::kCodingDecay, m.CDEC);
+    return false;
+  }
+  if (m.MAXN < 1) {
+    write_error(msg::kMaxNoncodingLength, m.MAXN);
+    return false;
+  }
+  if (m.NDEC <= 0) {
+    write_error(msg::kNoncodingDecay, m.NDEC);
+    return false;
+  }
+  if (m.CDCD < 0) {
+    write_error(msg::kCodingToCoding, m.CDCD);
+    return false;
+  }
+  if (m.CD1P <= 0) {
+    write_error(msg::kCoding1Prior, m.CD1P);
+    return false;
+  }
+  if (m.CD2P <= 0) {
+    write_error(msg::kCoding2Prior, m.CD2P);
+    return false;
+  }
+  if (m.MINC < m.ORDM) {
+    write_error(msg::kMinLessThanOrder, m.MINC, m.ORDM);
+    return false;
+  }
+  if (!m.COD1_loaded || !m.COD2_loaded || !m.NONC_loaded) {
+    write_error(msg::kNoMatrix);
+    return false;
+  }
+  if (!rbs_consistent(m)) {
+    write_error(msg::kRbsModel);
+    return false;
+  }
   return true;
 }
 
 CodonFlags make_codon_flags(const MLOAD& m) {
-  struct Codon { double p; int index; uint8_t direct; };
+  struct Codon {
+    double p;
+    int index;
+    uint8_t direct;
+  };
   // Marked in the order ATG, GTG, TTG, CTG, TAA, TGA, TAG.
   const Codon codons[] = {
       {m.ATG_, codon_index(kA, kT, kG), static_cast<uint8_t>(kDirStart | 0)},
@@ -74,7 +141,8 @@ CodonFlags make_codon_flags(const MLOAD& m) {
     // start kind stays in the low bits.
     const uint8_t kind = c.direct & kStartKindMask;
     const uint8_t strand = static_cast<uint8_t>(c.direct & ~kStartKindMask);
-    flags[static_cast<size_t>(reverse_complement_codon(c.index))] = static_cast<uint8_t>((strand >> 2) | kind);
+    flags[static_cast<size_t>(reverse_complement_codon(c.index))] =
+        static_cast<uint8_t>((strand >> 2) | kind);
   }
   flags[kUnknownCodon] = 0;
   return flags;
@@ -86,7 +154,8 @@ bool prepare(MLOAD& m) {
   m.codon_flags = make_codon_flags(m);
   m.has_codon_flags = true;
   const double starts[4] = {m.ATG_, m.GTG_, m.TTG_, m.CTG_};
-  for (int t = 0; t < 4; ++t) m.log_start[static_cast<size_t>(t)] = starts[t] > 0 ? std::log(starts[t]) : kLogZero;
+  for (int t = 0; t < 4; ++t)
+    m.log_start[static_cast<size_t>(t)] = starts[t] > 0 ? std::log(starts[t]) : kLogZero;
   m.CD1P = std::log(m.CD1P);
   m.CD2P = std::log(m.CD2P);
   m.prepared = true;

@@ -21,11 +21,13 @@ WholeFileStatus load_whole_file(const std::string& file_name, std::string& text)
   text.clear();
   std::error_code ec;
   const std::filesystem::path path(file_name);
-  if (file_name.empty() || !std::filesystem::is_regular_file(path, ec)) return WholeFileStatus::NotFound;
+  if (file_name.empty() || !std::filesystem::is_regular_file(path, ec))
+    return WholeFileStatus::NotFound;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return WholeFileStatus::NotFound;
   // Sizes are 32-bit signed quantities; anything larger cannot be held.
-  if (size > static_cast<std::uintmax_t>(std::numeric_limits<int>::max())) return WholeFileStatus::NoMemory;
+  if (size > static_cast<std::uintmax_t>(std::numeric_limits<int>::max()))
+    return WholeFileStatus::NoMemory;
   try {
     text.resize(static_cast<size_t>(size));
   } catch (const std::bad_alloc&) {

@@ -97,7 +97,8 @@ TEST(NoncodingLengthTable, GeometricWithFixedOffset) {
     ASSERT_EQ(m.noncoding_length.size(), static_cast<size_t>(M + 9));
     EXPECT_EQ(m.noncoding_length[0], kLogZero);
     const double log_q = -1 / ndec;
-    for (int j = 1; j <= 8; ++j) EXPECT_DOUBLE_EQ(m.noncoding_length[j], std::log(-std::expm1(log_q))) << j;
+    for (int j = 1; j <= 8; ++j)
+      EXPECT_DOUBLE_EQ(m.noncoding_length[j], std::log(-std::expm1(log_q))) << j;
     double sum = 0;
     for (int j = 8; j <= M + 7; ++j) sum += std::exp(m.noncoding_length[j]);
     EXPECT_NEAR(sum, -std::expm1(M * log_q), 1e-12);  // 1 - q^M

@@ -11,8 +11,8 @@
 namespace model {
 namespace {
 
-using testing::ModelTextSpec;
 using testing::make_model_text;
+using testing::ModelTextSpec;
 
 std::string temp_path(const std::string& name) { return testing::test_path(name); }
 
@@ -62,11 +62,16 @@ TEST(ParseModelText, ReadsEveryKeyForOrders0To5) {
 }
 
 TEST(ParseModelText, NumbersTakeTheLongestDecimalPrefix) {
-  struct Case { const char* token; double real; int integer; };
+  struct Case {
+    const char* token;
+    double real;
+    int integer;
+  };
   const Case cases[] = {
-      {"12abc", 12, 12}, {"abc", 0, 0},    {"-3.5", -3.5, -3}, {"1e3", 1000, 1},   {"2.5e-1x", 0.25, 2},
-      {".5", 0.5, 0},    {"1e", 1, 1},     {"nan", 0, 0},      {"inf", 0, 0},      {"0x10", 0, 0},
-      {"+7", 7, 7},      {"99999999999", 99999999999.0, 2147483647},
+      {"12abc", 12, 12}, {"abc", 0, 0},        {"-3.5", -3.5, -3},
+      {"1e3", 1000, 1},  {"2.5e-1x", 0.25, 2}, {".5", 0.5, 0},
+      {"1e", 1, 1},      {"nan", 0, 0},        {"inf", 0, 0},
+      {"0x10", 0, 0},    {"+7", 7, 7},         {"99999999999", 99999999999.0, 2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
@@ -101,13 +106,15 @@ const ErrorCase kErrorCases[] = {
     {"Cod1BeforeOrder", "COD1 0.5", "error, missing model order before matrix\n"},
     {"NoncBeforeOrder", "NONC 0.5", "error, missing model order before matrix\n"},
     {"Cod3BeforeOrder", "COD3 0.5", "error, missing model order before matrix\n"},
-    {"ShortCod1", "ORDM 0 COD1 1 2 3 4 5 6 7 8 9 10 11", "error, out of matrix element for coding1\n"},
+    {"ShortCod1", "ORDM 0 COD1 1 2 3 4 5 6 7 8 9 10 11",
+     "error, out of matrix element for coding1\n"},
     {"ShortCod2", "ORDM 0 COD2 1", "error, out of matrix element for coding2\n"},
     {"ShortCod3", "ORDM 0 COD3 1 2", "error, out of matrix element for coding3\n"},
     {"ShortNonc", "ORDM 0 NONC 0.25 0.25 0.25", "error, out of matrix element for noncoding\n"},
     {"ShortRbsMatrix", "RBSS 2 RBSM 1 2 3 4 5 6 7", "error, out of matrix element for rbs\n"},
     {"ShortRbsSpacers", "RBSS 1 RBSL 3 RBSD 0.5 0.5", "error, out of matrix element for rbs\n"},
-    {"HugeRbsWidthInShortText", "RBSS 2000000000 RBSM 1 2", "error, out of matrix element for rbs\n"},
+    {"HugeRbsWidthInShortText", "RBSS 2000000000 RBSM 1 2",
+     "error, out of matrix element for rbs\n"},
     {"NoMotifTakesNoValues", "RBSS 0 RBSM 0.25", "error in model file, unknown: 0.25\n"},
     {"ScalarKeyAtEnd", "PHMM x MINC", "error in model file, unknown: MINC\n"},
     {"NameAtEnd", "NAME", "error in model file, unknown: NAME\n"},
@@ -141,9 +148,10 @@ TEST(ParseModelText, RbsKeysWithoutMotifOrBeforeSpacerCount) {
 
 TEST(ParseModelText, SecondOrderDropsEarlierChains) {
   MLOAD m;
-  ASSERT_TRUE(parse_model_text("ORDM 0 COD1 1 2 3 4 5 6 7 8 9 10 11 12 NONC 1 2 3 4 COD3 1 2 3 4 5 6 7 8 9 10 11 12 "
-                               "ORDM 1 NAME a NAME b",
-                               m));
+  ASSERT_TRUE(parse_model_text(
+      "ORDM 0 COD1 1 2 3 4 5 6 7 8 9 10 11 12 NONC 1 2 3 4 COD3 1 2 3 4 5 6 7 8 9 10 11 12 "
+      "ORDM 1 NAME a NAME b",
+      m));
   EXPECT_EQ(m.ORDM, 1);
   EXPECT_EQ(m.COD1.size(), 48u);
   EXPECT_EQ(m.NONC.size(), 16u);
@@ -187,7 +195,12 @@ TEST(ReadModelFile, EncodedAndPlainFilesGiveTheSameModel) {
 }
 
 TEST(ReadModelFile, FileAndFormatErrors) {
-  struct Case { const char* name; bool create; std::string bytes; std::string message; };
+  struct Case {
+    const char* name;
+    bool create;
+    std::string bytes;
+    std::string message;
+  };
   const std::string dir = ::testing::TempDir();
   const Case cases[] = {
       {"absent.mod", false, "", "error: file <%s> is not found\n"},
@@ -205,7 +218,8 @@ TEST(ReadModelFile, FileAndFormatErrors) {
     MLOAD m;
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(read_model_file(path, m));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), base::format(c.message.c_str(), path.c_str()));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              base::format(c.message.c_str(), path.c_str()));
   }
   // A directory has no file size.
   MLOAD m;

@@ -53,13 +53,17 @@ TEST(ModelSet, SingleModelLoadBuildsEverything) {
 
 TEST(ModelSet, GcLookupTakesTheLowerKeyAndClampsTheEnds) {
   // Blocks 20 and 80 are stored but never parsed (they are not models).
-  const std::string text = "__GC20 not a model\n" + testing::make_gc_set_text(30, 70, 0) + "__GC80 junk\n";
+  const std::string text =
+      "__GC20 not a model\n" + testing::make_gc_set_text(30, 70, 0) + "__GC80 junk\n";
   MODELSET set;
   ASSERT_TRUE(set.load_gc_model_set_from_file(gc_set_file("gc_all.txt", text)));
   EXPECT_EQ(set.gc_models.size(), 41u);
   EXPECT_EQ(set.gc_models.count(20), 0u);
-  struct Case { int gc; const char* name; };
-  const Case cases[] = {{0, "gc30"}, {20, "gc30"}, {30, "gc30"}, {31, "gc31"}, {55, "gc55"},
+  struct Case {
+    int gc;
+    const char* name;
+  };
+  const Case cases[] = {{0, "gc30"},  {20, "gc30"}, {30, "gc30"}, {31, "gc31"}, {55, "gc55"},
                         {69, "gc69"}, {70, "gc70"}, {80, "gc70"}, {100, "gc70"}};
   for (const Case& c : cases) {
     const MODELSET::Selection s = set.select_by_gc(c.gc);
@@ -80,7 +84,8 @@ TEST(ModelSet, GcLookupTakesTheLowerKeyAndClampsTheEnds) {
 TEST(ModelSet, MissingBlockFailsAfterLowerModelsWereBuilt) {
   MODELSET set;
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(set.load_gc_model_set_from_file(gc_set_file("gc_no55.txt", testing::make_gc_set_text(30, 70, 0, 55))));
+  EXPECT_FALSE(set.load_gc_model_set_from_file(
+      gc_set_file("gc_no55.txt", testing::make_gc_set_text(30, 70, 0, 55))));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: missing parameter __GC55\n");
   EXPECT_TRUE(set.gc_models.at(54).prepared);
   EXPECT_FALSE(set.gc_models.at(54).coding_length.empty());
@@ -88,12 +93,18 @@ TEST(ModelSet, MissingBlockFailsAfterLowerModelsWereBuilt) {
 }
 
 TEST(ModelSet, BadBlocksFailTheLoad) {
-  struct Case { const char* name; std::string block30; std::string message; };
+  struct Case {
+    const char* name;
+    std::string block30;
+    std::string message;
+  };
   testing::ModelTextSpec spec;
   std::string encoded = testing::make_model_text(spec);
   encode_model_text(encoded);
   const Case cases[] = {
-      {"Encoded", encoded, "error in model file, unknown: " + encoded.substr(0, encoded.find_first_of(" \t\r\n")) + "\n"},
+      {"Encoded", encoded,
+       "error in model file, unknown: " + encoded.substr(0, encoded.find_first_of(" \t\r\n")) +
+           "\n"},
       {"Invalid", "PHMM x ORDM 0 MINC 0", "error, missing START codons in model\n"},
   };
   for (const Case& c : cases) {
@@ -101,7 +112,8 @@ TEST(ModelSet, BadBlocksFailTheLoad) {
     const std::string text = "__GC30 " + c.block30 + "\n" + testing::make_gc_set_text(31, 70, 0);
     MODELSET set;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(set.load_gc_model_set_from_file(gc_set_file(std::string("gc_bad_") + c.name, text)));
+    EXPECT_FALSE(
+        set.load_gc_model_set_from_file(gc_set_file(std::string("gc_bad_") + c.name, text)));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
     EXPECT_EQ(set.gc_models.count(31), 0u);  // later GC values are not read
   }
@@ -111,7 +123,10 @@ TEST(ModelSet, UnreadableOrMalformedSetEndsTheRun) {
   const std::string absent = temp_path("absent.txt");
   std::filesystem::remove(absent);
   const std::string malformed = gc_set_file("malformed.txt", "PHMM x\n");
-  struct Case { std::string file; std::string message; };
+  struct Case {
+    std::string file;
+    std::string message;
+  };
   const Case cases[] = {{absent, "error: file <" + absent + "> is not found\n"},
                         {malformed, "error in format of file " + malformed + "\n"}};
   for (const Case& c : cases) {
@@ -124,11 +139,13 @@ TEST(ModelSet, UnreadableOrMalformedSetEndsTheRun) {
 
 TEST(ModelSet, AdoptStartCodonUsageCopiesOnlyLogStarts) {
   MODELSET set;
-  ASSERT_TRUE(set.load_gc_model_set_from_file(gc_set_file("gc_adopt.txt", testing::make_gc_set_text(30, 70, 0))));
+  ASSERT_TRUE(set.load_gc_model_set_from_file(
+      gc_set_file("gc_adopt.txt", testing::make_gc_set_text(30, 70, 0))));
   ASSERT_TRUE(set.load_model_from_file(single_model_file("rbs", 0.5, 0.0)));
   const MLOAD before = set.gc_models.at(42);
   set.adopt_start_codon_usage();
-  for (int g = 30; g <= 70; ++g) EXPECT_EQ(set.gc_models.at(g).log_start, set.single_model.log_start) << g;
+  for (int g = 30; g <= 70; ++g)
+    EXPECT_EQ(set.gc_models.at(g).log_start, set.single_model.log_start) << g;
   const MLOAD& after = set.gc_models.at(42);
   EXPECT_EQ(after.log_start[1], kLogZero);
   EXPECT_EQ(after.codon_flags, before.codon_flags);  // GTG still marked as a start
@@ -175,14 +192,24 @@ TEST(ModelSet, RunLoadsFollowTheModelType) {
 TEST(ModelSet, RunLoadFailuresNameTheFailingFile) {
   const std::string good = single_model_file("fail_good", 0.7, 0.3);
   const std::string gc = gc_set_file("fail_gc.txt", testing::make_gc_set_text(30, 70, 0));
-  const std::string bad_model = testing::write_file(temp_path("fail_bad.mod"), "PHMM x ORDM 0 MINC 3");
+  const std::string bad_model =
+      testing::write_file(temp_path("fail_bad.mod"), "PHMM x ORDM 0 MINC 3");
   const std::string bad_gc = gc_set_file("fail_gc_bad.txt", testing::make_gc_set_text(30, 40, 0));
-  struct Case { int type; std::string m, M, R, message; };
+  struct Case {
+    int type;
+    std::string m, M, R, message;
+  };
   const Case cases[] = {
-      {1, bad_model, "", "", "error, missing START codons in model\nerror on load parameters from file: " + bad_model + "\n"},
-      {1, good, bad_gc, "", "error: missing parameter __GC41\nerror on load parameters from file: " + bad_gc + "\n"},
-      {2, bad_gc, "", "", "error: missing parameter __GC41\nerror on load parameters from file: " + bad_gc + "\n"},
-      {2, gc, "", bad_model, "error, missing START codons in model\nerror on load parameters from file: " + bad_model + "\n"},
+      {1, bad_model, "", "",
+       "error, missing START codons in model\nerror on load parameters from file: " + bad_model +
+           "\n"},
+      {1, good, bad_gc, "",
+       "error: missing parameter __GC41\nerror on load parameters from file: " + bad_gc + "\n"},
+      {2, bad_gc, "", "",
+       "error: missing parameter __GC41\nerror on load parameters from file: " + bad_gc + "\n"},
+      {2, gc, "", bad_model,
+       "error, missing START codons in model\nerror on load parameters from file: " + bad_model +
+           "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

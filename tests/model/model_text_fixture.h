@@ -1,6 +1,8 @@
 // Test helper: writes valid model texts with random, normalised chains.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -8,8 +10,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/format.h"
 
@@ -24,10 +24,9 @@ struct ModelTextSpec {
   bool with_phmm = true;
   // Scalar keys in file order; tests edit or drop them.
   std::vector<std::pair<std::string, std::string>> scalars = {
-      {"ATG_", "0.85"}, {"GTG_", "0.10"}, {"TTG_", "0.05"}, {"CTG_", "0"},
-      {"TAA_", "0.6"},  {"TAG_", "0.1"},  {"TGA_", "0.3"},  {"MINC", "90"},
-      {"MAXC", "3000"}, {"MAXN", "400"},  {"NDEC", "120"},  {"CDEC", "350"},
-      {"CDCD", "0.05"}, {"CD1P", "0.7"},  {"CD2P", "0.3"},
+      {"ATG_", "0.85"}, {"GTG_", "0.10"}, {"TTG_", "0.05"}, {"CTG_", "0"},    {"TAA_", "0.6"},
+      {"TAG_", "0.1"},  {"TGA_", "0.3"},  {"MINC", "90"},   {"MAXC", "3000"}, {"MAXN", "400"},
+      {"NDEC", "120"},  {"CDEC", "350"},  {"CDCD", "0.05"}, {"CD1P", "0.7"},  {"CD2P", "0.3"},
   };
 };
 
@@ -43,13 +42,15 @@ inline std::vector<double> random_joint(std::mt19937& rng, size_t words) {
 
 inline void append_values(std::string& out, const char* key, const std::vector<double>& v) {
   out += key;
-  for (size_t i = 0; i < v.size(); ++i) base::append_format(out, "%s%.17g", i % 6 == 0 ? "\n" : " ", v[i]);
+  for (size_t i = 0; i < v.size(); ++i)
+    base::append_format(out, "%s%.17g", i % 6 == 0 ? "\n" : " ", v[i]);
   out += "\n";
 }
 
 // Interleaves three columns into the 3-values-per-word layout.
 inline std::vector<double> three_frame(std::mt19937& rng, size_t words) {
-  std::vector<double> cols[3] = {random_joint(rng, words), random_joint(rng, words), random_joint(rng, words)};
+  std::vector<double> cols[3] = {random_joint(rng, words), random_joint(rng, words),
+                                 random_joint(rng, words)};
   std::vector<double> chain(3 * words);
   for (size_t m = 0; m < words; ++m)
     for (size_t f = 0; f < 3; ++f) chain[3 * m + f] = cols[f][m];
@@ -79,7 +80,10 @@ inline std::string make_model_text(const ModelTextSpec& spec) {
 // Replaces the value of one scalar key of the spec (adds it when absent).
 inline void set_scalar(ModelTextSpec& spec, const std::string& key, const std::string& value) {
   for (auto& kv : spec.scalars) {
-    if (kv.first == key) { kv.second = value; return; }
+    if (kv.first == key) {
+      kv.second = value;
+      return;
+    }
   }
   spec.scalars.emplace_back(key, value);
 }

@@ -1,12 +1,12 @@
 // End-to-end tests of the orfmodel tool (encode, decode, check).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "model_text_fixture.h"
 
@@ -63,10 +63,12 @@ TEST_F(Orfmodel, EncodeDecodeRoundTripAndCheck) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(file == plain ? "(plain)" : "(encoded)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("name: fixture\norder: 2 (64 words)\nlengths: MINC 90  MAXC 3000  MAXN 400\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("name: fixture\norder: 2 (64 words)\nlengths: MINC 90  MAXC 3000  MAXN 400\n"),
+        std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("starts: ATG 0.85  GTG 0.1  TTG 0.05  CTG 0\nstops: TAA 0.6  TAG 0.1  TGA 0.3\n"),
+    EXPECT_NE(r.out.find(
+                  "starts: ATG 0.85  GTG 0.1  TTG 0.05  CTG 0\nstops: TAA 0.6  TAG 0.1  TGA 0.3\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("coding classes: 3"), std::string::npos);
@@ -75,18 +77,21 @@ TEST_F(Orfmodel, EncodeDecodeRoundTripAndCheck) {
 }
 
 TEST_F(Orfmodel, ChecksGcSets) {
-  const std::string set = model::testing::write_file(temp_path("set.txt"), model::testing::make_gc_set_text(30, 70, 0));
+  const std::string set =
+      model::testing::write_file(temp_path("set.txt"), model::testing::make_gc_set_text(30, 70, 0));
   ToolRun r = run("check " + set);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("GC keys: 41 models, 30..70\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  GC 55: gc55, order 0, MINC 90\n"), std::string::npos) << r.out;
 
-  const std::string partial =
-      model::testing::write_file(temp_path("partial.txt"), model::testing::make_gc_set_text(30, 70, 0, 55));
+  const std::string partial = model::testing::write_file(
+      temp_path("partial.txt"), model::testing::make_gc_set_text(30, 70, 0, 55));
   r = run("check " + partial);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error: missing parameter __GC55\norfmodel: " + partial + " is not a valid GC-indexed model set\n");
-  const std::string malformed = model::testing::write_file(temp_path("malformed.txt"), "__GC30 x__y\n");
+  EXPECT_EQ(r.err, "error: missing parameter __GC55\norfmodel: " + partial +
+                       " is not a valid GC-indexed model set\n");
+  const std::string malformed =
+      model::testing::write_file(temp_path("malformed.txt"), "__GC30 x__y\n");
   r = run("check " + malformed);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "error in format of file " + malformed + "\norfmodel: " + malformed +
@@ -94,12 +99,17 @@ TEST_F(Orfmodel, ChecksGcSets) {
 }
 
 TEST_F(Orfmodel, UsageAndErrors) {
-  const std::string plain = model::testing::write_file(temp_path("e_plain.mod"), model::testing::make_model_text({}));
-  const std::string bad = model::testing::write_file(temp_path("e_bad.mod"), "PHMM x ORDM 0 MINC 3\n");
+  const std::string plain =
+      model::testing::write_file(temp_path("e_plain.mod"), model::testing::make_model_text({}));
+  const std::string bad =
+      model::testing::write_file(temp_path("e_bad.mod"), "PHMM x ORDM 0 MINC 3\n");
   const std::string absent = temp_path("e_absent.mod");
   std::filesystem::remove(absent);
   const std::string no_dir = temp_path("no_such_dir/out.mod");
-  struct Case { std::string args; std::string err; };
+  struct Case {
+    std::string args;
+    std::string err;
+  };
   const Case cases[] = {
       {"", "usage:"},
       {"frobnicate x", "usage:"},
@@ -107,9 +117,11 @@ TEST_F(Orfmodel, UsageAndErrors) {
       {"encode " + plain, "usage:"},
       {"check " + plain + " extra", "usage:"},
       {"check " + absent, "orfmodel: file not found: " + absent + "\n"},
-      {"check " + bad, "error, missing START codons in model\norfmodel: " + bad + " is not a valid model file\n"},
+      {"check " + bad,
+       "error, missing START codons in model\norfmodel: " + bad + " is not a valid model file\n"},
       {"decode " + plain + " " + temp_path("x.mod"),
-       "orfmodel: " + plain + " is not an encoded model file (it must begin with PHMM in encoded form)\n"},
+       "orfmodel: " + plain +
+           " is not an encoded model file (it must begin with PHMM in encoded form)\n"},
       {"encode " + absent + " " + temp_path("x.mod"), "orfmodel: file not found: " + absent + "\n"},
       {"encode " + plain + " " + no_dir, "orfmodel: cannot write " + no_dir + "\n"},
   };

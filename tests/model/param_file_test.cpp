@@ -31,18 +31,28 @@ TEST_P(ParamFileSplit, Splits) {
   PARAMFILE p;
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(p.load_text(c.text, "set.mod"), c.ok);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.ok ? "" : "error in format of file set.mod\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            c.ok ? "" : "error in format of file set.mod\n");
   EXPECT_EQ(p.table(), c.table);
 }
 
 const SplitCase kSplitCases[] = {
     {"Empty", "", true, {}},
     {"OnlyBlanksAndComments", "  # a comment\n\t# another __GC30 1\r\n  ", true, {}},
-    {"Blocks", "__A 1\n__B two words\n  on lines \n", true, {{"__A", "1"}, {"__B", "two words\n  on lines"}}},
+    {"Blocks",
+     "__A 1\n__B two words\n  on lines \n",
+     true,
+     {{"__A", "1"}, {"__B", "two words\n  on lines"}}},
     {"NameThenName", "__A __B 3", true, {{"__A", ""}, {"__B", "3"}}},
     {"NameAtEnd", "__A", true, {{"__A", ""}}},
-    {"Quoted", "__Q \"a phrase\" __R \"\n__S \"\"", true, {{"__Q", "a phrase"}, {"__R", "\""}, {"__S", ""}}},
-    {"CommentInBlock", "__M PHMM x # trailing note\nMINC 90#tight\n", true, {{"__M", "PHMM x " + std::string(15, ' ') + "\nMINC 90"}}},
+    {"Quoted",
+     "__Q \"a phrase\" __R \"\n__S \"\"",
+     true,
+     {{"__Q", "a phrase"}, {"__R", "\""}, {"__S", ""}}},
+    {"CommentInBlock",
+     "__M PHMM x # trailing note\nMINC 90#tight\n",
+     true,
+     {{"__M", "PHMM x " + std::string(15, ' ') + "\nMINC 90"}}},
     {"LaterWins", "__A 1 __B 2 __A 3", true, {{"__A", "3"}, {"__B", "2"}}},
     {"CaseSensitive", "__gc30 1 __GC30 2", true, {{"__GC30", "2"}, {"__gc30", "1"}}},
     {"FirstTokenNotName", "PHMM x\n", false, {}},
@@ -66,7 +76,8 @@ TEST(ParamFile, GetBlockByNameAndNumber) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(p.get_block("__GC", 43, value));
   EXPECT_FALSE(p.get_block("__GC", 70, value));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: missing parameter __GC43\nerror: missing parameter __GC70\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "error: missing parameter __GC43\nerror: missing parameter __GC70\n");
 }
 
 TEST(ParamFile, FileErrors) {

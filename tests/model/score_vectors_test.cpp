@@ -37,7 +37,8 @@ TEST(ReverseComplementIndex, ReversesAndComplementsWords) {
   for (int order = 0; order <= kMaxOrder; ++order) {
     const uint32_t K = static_cast<uint32_t>(word_count(order));
     EXPECT_EQ(reverse_complement_index(0, order), K - 1) << order;
-    for (uint32_t i = 0; i < K; i += 97) ASSERT_EQ(reverse_complement_index(reverse_complement_index(i, order), order), i);
+    for (uint32_t i = 0; i < K; i += 97)
+      ASSERT_EQ(reverse_complement_index(reverse_complement_index(i, order), order), i);
   }
   EXPECT_EQ(reverse_complement_index(6, 2), 27u);   // ACG -> CGT
   EXPECT_EQ(reverse_complement_index(2, 0), 1u);    // G -> C
@@ -60,7 +61,8 @@ TEST(ScoreVectors, ConditionalsAreNormalisedAndUnknownEntriesFixed) {
       }
       // Direct and reverse conditionals: the first nucleotide given the rest.
       for (size_t s : {0, 1, 2, 4, 5, 6})
-        for (size_t rest = 0; rest < K / 4; ++rest) ASSERT_NEAR(first_group_sum(cls.slot[s], K, rest), 1.0, 1e-12);
+        for (size_t rest = 0; rest < K / 4; ++rest)
+          ASSERT_NEAR(first_group_sum(cls.slot[s], K, rest), 1.0, 1e-12);
       // Joint windows: probabilities of whole words.
       for (size_t s : {3, 7}) {
         double total = 0;
@@ -71,7 +73,8 @@ TEST(ScoreVectors, ConditionalsAreNormalisedAndUnknownEntriesFixed) {
     const NoncodingVectors& nc = v.noncoding;
     ASSERT_EQ(nc.conditional.size(), K + 1);
     EXPECT_EQ(nc.conditional[K], std::log(0.52));
-    for (size_t rest = 0; rest < K / 4; ++rest) ASSERT_NEAR(first_group_sum(nc.conditional, K, rest), 1.0, 1e-12);
+    for (size_t rest = 0; rest < K / 4; ++rest)
+      ASSERT_NEAR(first_group_sum(nc.conditional, K, rest), 1.0, 1e-12);
     ASSERT_EQ(nc.joint.size(), static_cast<size_t>(order) + 1);
     for (size_t mm = 0; mm <= static_cast<size_t>(order); ++mm) {
       const size_t words = size_t{4} << (2 * mm);
@@ -82,13 +85,18 @@ TEST(ScoreVectors, ConditionalsAreNormalisedAndUnknownEntriesFixed) {
       EXPECT_NEAR(total, 1.0, 1e-12);
     }
     // joint[ORDM] is the chain itself.
-    for (size_t i = 0; i < K; i += 7) EXPECT_DOUBLE_EQ(nc.joint[static_cast<size_t>(order)][i], std::log(m.NONC[i]));
+    for (size_t i = 0; i < K; i += 7)
+      EXPECT_DOUBLE_EQ(nc.joint[static_cast<size_t>(order)][i], std::log(m.NONC[i]));
   }
 }
 
 TEST(ScoreVectors, SlotsComeFromTheColumnsThatOrderSelects) {
   // Per order: columns (0-based) behind slot 3 and behind slots 4, 5, 6.
-  struct Case { int order; size_t slot3; size_t reverse[3]; };
+  struct Case {
+    int order;
+    size_t slot3;
+    size_t reverse[3];
+  };
   const Case cases[] = {{0, 2, {0, 1, 2}}, {1, 1, {2, 0, 1}}, {2, 0, {1, 2, 0}},
                         {3, 2, {0, 1, 2}}, {4, 1, {2, 0, 1}}, {5, 0, {1, 2, 0}}};
   for (const Case& c : cases) {
@@ -158,7 +166,8 @@ TEST(ScoreVectors, ZeroGroupsBecomeImpossibleNotNaN) {
     EXPECT_EQ(v.coding[0].slot[0][4 * x + 1], kLogZero);
     EXPECT_EQ(v.noncoding.conditional[4 * x + 3], kLogZero);
     // Column 2 feeds slot 6 at order 1; its zero group reappears reverse-complemented.
-    EXPECT_EQ(v.coding[0].slot[6][reverse_complement_index(4 * 2 + static_cast<uint32_t>(x), 1)], kLogZero);
+    EXPECT_EQ(v.coding[0].slot[6][reverse_complement_index(4 * 2 + static_cast<uint32_t>(x), 1)],
+              kLogZero);
   }
   for (const CodingVectors& cls : v.coding)
     for (const auto& slot : cls.slot)

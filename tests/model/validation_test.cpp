@@ -40,32 +40,63 @@ TEST_P(ValidateCheck, FirstFailingCheckIsReported) {
 }
 
 const CheckCase kChecks[] = {
-    {"Order", [](MLOAD& m) { m.ORDM = -2; m.ATG_ = -1; }, "error, model order -2\n"},
+    {"Order",
+     [](MLOAD& m) {
+       m.ORDM = -2;
+       m.ATG_ = -1;
+     },
+     "error, model order -2\n"},
     {"OrderAbove8", [](MLOAD& m) { m.ORDM = 9; }, "error, model order 9\n"},
-    {"Atg", [](MLOAD& m) { m.ATG_ = -0.5; m.TAA_ = -1; }, "error, ATG probability -0.500000\n"},
+    {"Atg",
+     [](MLOAD& m) {
+       m.ATG_ = -0.5;
+       m.TAA_ = -1;
+     },
+     "error, ATG probability -0.500000\n"},
     {"Gtg", [](MLOAD& m) { m.GTG_ = -1; }, "error, GTG probability -1.000000\n"},
     {"Ttg", [](MLOAD& m) { m.TTG_ = -0.25; }, "error, TTG probability -0.250000\n"},
     // A negative start probability is reported before the missing-start check.
-    {"Ctg", [](MLOAD& m) { m.ATG_ = m.GTG_ = m.TTG_ = 0; m.CTG_ = -1; }, "error, CTG probability -1.000000\n"},
-    {"NoStarts", [](MLOAD& m) { m.ATG_ = m.GTG_ = m.TTG_ = m.CTG_ = 0; }, "error, missing START codons in model\n"},
+    {"Ctg",
+     [](MLOAD& m) {
+       m.ATG_ = m.GTG_ = m.TTG_ = 0;
+       m.CTG_ = -1;
+     },
+     "error, CTG probability -1.000000\n"},
+    {"NoStarts", [](MLOAD& m) { m.ATG_ = m.GTG_ = m.TTG_ = m.CTG_ = 0; },
+     "error, missing START codons in model\n"},
     {"Taa", [](MLOAD& m) { m.TAA_ = -2; }, "error, TAA probability -2.000000\n"},
     {"Tag", [](MLOAD& m) { m.TAG_ = -2; }, "error, TAG probability -2.000000\n"},
     {"Tga", [](MLOAD& m) { m.TGA_ = -2; }, "error, TGA probability -2.000000\n"},
-    {"NoStops", [](MLOAD& m) { m.TAA_ = m.TAG_ = m.TGA_ = 0; }, "error, missing STOP codons in model\n"},
+    {"NoStops", [](MLOAD& m) { m.TAA_ = m.TAG_ = m.TGA_ = 0; },
+     "error, missing STOP codons in model\n"},
     {"MinGene", [](MLOAD& m) { m.MINC = 0; }, "error, min gene length in model 0\n"},
     {"MaxCoding", [](MLOAD& m) { m.MAXC = 0; }, "errror, max Coding length in model 0\n"},
-    {"CodingDecay", [](MLOAD& m) { m.CDEC = 0; }, "error, Coding length distr parameter in model 0.000000\n"},
+    {"CodingDecay", [](MLOAD& m) { m.CDEC = 0; },
+     "error, Coding length distr parameter in model 0.000000\n"},
     {"MaxNoncoding", [](MLOAD& m) { m.MAXN = -1; }, "errror, max Non Coding length in model -1\n"},
-    {"NoncodingDecay", [](MLOAD& m) { m.NDEC = -3; }, "error, Non Coding length distr parameter in model -3.000000\n"},
-    {"CodingToCoding", [](MLOAD& m) { m.CDCD = -0.1; }, "error, coding to coding parameter in model -0.100000\n"},
+    {"NoncodingDecay", [](MLOAD& m) { m.NDEC = -3; },
+     "error, Non Coding length distr parameter in model -3.000000\n"},
+    {"CodingToCoding", [](MLOAD& m) { m.CDCD = -0.1; },
+     "error, coding to coding parameter in model -0.100000\n"},
     {"Coding1", [](MLOAD& m) { m.CD1P = 0; }, "error, model parameter for Coding 1 0.000000\n"},
     {"Coding2", [](MLOAD& m) { m.CD2P = -1; }, "error, model parameter for Coding 2 -1.000000\n"},
     // Checked only once every parameter bound has passed.
-    {"MinBelowOrder", [](MLOAD& m) { m.MINC = 1; }, "error, min gene length 1 less than model order 2\n"},
+    {"MinBelowOrder", [](MLOAD& m) { m.MINC = 1; },
+     "error, min gene length 1 less than model order 2\n"},
     {"NoNonc", [](MLOAD& m) { m.NONC_loaded = false; }, "error, no matrix loaded\n"},
     {"NoCod2", [](MLOAD& m) { m.COD2_loaded = false; }, "error, no matrix loaded\n"},
-    {"RbsWithoutSpacers", [](MLOAD& m) { m.RBSD_loaded = false; m.RBSD.clear(); }, "error in rbs model\n"},
-    {"RbsWithoutMatrix", [](MLOAD& m) { m.RBSM_loaded = false; m.RBSM.clear(); }, "error in rbs model\n"},
+    {"RbsWithoutSpacers",
+     [](MLOAD& m) {
+       m.RBSD_loaded = false;
+       m.RBSD.clear();
+     },
+     "error in rbs model\n"},
+    {"RbsWithoutMatrix",
+     [](MLOAD& m) {
+       m.RBSM_loaded = false;
+       m.RBSM.clear();
+     },
+     "error in rbs model\n"},
     // Width or spacer count changed after the arrays were read.
     {"RbsWidthChanged", [](MLOAD& m) { m.RBSS = 5; }, "error in rbs model\n"},
     {"RbsSpacersChanged", [](MLOAD& m) { m.RBSL = 7; }, "error in rbs model\n"},
@@ -84,8 +115,8 @@ TEST(Validate, AcceptsModelsWithoutRbsAndWithoutUpperBounds) {
   EXPECT_TRUE(validate(none));
 
   MLOAD loose = fixture_model(0);
-  loose.ATG_ = 7;       // no upper bound on probabilities
-  loose.MAXC = 10;      // MAXC, MAXN are not compared with MINC
+  loose.ATG_ = 7;   // no upper bound on probabilities
+  loose.MAXC = 10;  // MAXC, MAXN are not compared with MINC
   loose.MAXN = 1;
   loose.MINC = 90;
   EXPECT_TRUE(validate(loose));
@@ -112,8 +143,9 @@ TEST(CodonFlags, OnlyPositiveCodonsAreMarkedOnBothStrands) {
 
   m.ATG_ = m.GTG_ = m.CTG_ = m.TAG_ = 0.1;
   const CodonFlags all = make_codon_flags(m);
-  const int entries[][2] = {{14, 32}, {19, 8}, {46, 33}, {17, 9}, {62, 34}, {16, 10}, {30, 35}, {18, 11},
-                            {48, 16}, {60, 4}, {50, 16}, {28, 4}, {56, 16}, {52, 4}, {64, 0}};
+  const int entries[][2] = {{14, 32}, {19, 8},  {46, 33}, {17, 9},  {62, 34},
+                            {16, 10}, {30, 35}, {18, 11}, {48, 16}, {60, 4},
+                            {50, 16}, {28, 4},  {56, 16}, {52, 4},  {64, 0}};
   int marked = 0;
   for (const auto& e : entries) {
     EXPECT_EQ(all[static_cast<size_t>(e[0])], e[1]) << "entry " << e[0];
