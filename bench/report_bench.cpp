@@ -1,0 +1,134 @@
+// Report writer benchmark: one generated 5 Mb record with 4,500 genes on both
+// strands, written as LST with proteins and nucleotides in the report and in
+// the -A / -D files, then as GFF3 (gene scores over an order-5 Markov image).
+//
+//   report_bench [repeats] [scratch_dir]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/fatal_exit.h"
+#include "model/score_vectors.h"
+#include "report/output.h"
+#include "report/translation.h"
+#include "sequence/markov_image.h"
+
+namespace {
+
+constexpr int kLength = 5000000;
+constexpr int kGeneLength = 999;
+constexpr int kSpacing = 1111;
+constexpr int kOrder = 5;
+
+model::ScoreVectors random_vectors(std::mt19937& rng) {
+  std::uniform_real_distribution<double> value(-3.0, -0.5);
+  model::ScoreVectors v;
+  v.order = kOrder;
+  v.word_count = model::word_count(kOrder);
+  const size_t n = static_cast<size_t>(v.word_count) + 1;
+  for (auto& set : v.coding)
+    for (auto& slot : set.slot) {
+      slot.resize(n);
+      for (double& x : slot) x = value(rng);
+    }
+  v.noncoding.conditional.resize(n);
+  for (double& x : v.noncoding.conditional) x = value(rng);
+  for (int m = 0; m <= kOrder; ++m) {
+    v.noncoding.joint.emplace_back(static_cast<size_t>(model::word_count(m)) + 1);
+    for (double& x : v.noncoding.joint.back()) x = value(rng);
+  }
+  return v;
+}
+
+decoder::GeneList gene_list() {
+  decoder::GeneList genes;
+  int number = 0;
+  for (int left = 1; left + kGeneLength - 1 <= kLength; left += kSpacing) {
+    decoder::bestType g;
+    g.number = ++number;
+    g.leftEnd = left;
+    g.rightEnd = left + kGeneLength - 1;
+    g.strand = number % 2 ? '+' : '-';
+    g.geneClass = number % 3 ? '1' : '2';
+    genes.append(g);
+  }
+  return genes;
+}
+
+double run(char format, const std::filesystem::path& dir, const std::vector<uint8_t>& codes,
+           const model::ScoreVectors& vectors, const sequence::MarkovImage& image) {
+  report::ReportOptions o;
+  o.sequence_file = "generated.fna";
+  o.model_file = "generated.mod";
+  o.output_format = format;
+  o.output_file = (dir / (format == 'L' ? "bench.lst" : "bench.gff3")).string();
+  o.aa_out_file = (dir / "bench.faa").string();
+  o.nt_out_file = (dir / "bench.fna").string();
+  o.print_aa = o.print_nt = true;
+  model::MLOAD model;
+  model.NAME = "generated";
+  const std::string defline = ">generated random record";
+  const report::SequenceView record{"generated", defline, kLength, codes.data()};
+  decoder::GeneList genes = gene_list();
+
+  const auto start = std::chrono::steady_clock::now();
+  report::Output out(o, model);
+  out.createOrEmptyFiles();
+  out.buildHeader();
+  out.openFiles();
+  out.flushReport();
+  if (!out.writeSequenceReport(record, genes, model, vectors, image, nullptr)) return -1;
+  out.flushReport();
+  out.flushProtein();
+  out.flushNucleotide();
+  out.closeFiles();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const std::filesystem::path dir = argc > 2 ? argv[2] : std::filesystem::temp_directory_path();
+  const unsigned seed = 20260101;
+  std::printf("seed %u, %d nt, %zu genes of %d nt\n", seed, kLength, gene_list().size(),
+              kGeneLength);
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> codes(kLength);
+  std::uniform_int_distribution<int> letter(0, 3);
+  for (uint8_t& c : codes) c = static_cast<uint8_t>(letter(rng));
+  // Every gene reads ATG, sense codons, TAA on its own strand.
+  for (const decoder::bestType& g : gene_list()) {
+    std::vector<uint8_t> gene{0, 3, 2};
+    while (gene.size() < kGeneLength - 3) {
+      uint8_t a = static_cast<uint8_t>(letter(rng)), b = static_cast<uint8_t>(letter(rng)),
+              c = static_cast<uint8_t>(letter(rng));
+      if (a == 3 && ((b == 0 && (c == 0 || c == 2)) || (b == 2 && c == 0))) continue;
+      gene.insert(gene.end(), {a, b, c});
+    }
+    gene.insert(gene.end(), {3, 0, 0});
+    if (g.strand == '-') report::reverse_complement(gene.data(), gene.size());
+    std::copy(gene.begin(), gene.end(), codes.begin() + (g.leftEnd - 1));
+  }
+  const model::ScoreVectors vectors = random_vectors(rng);
+  sequence::MarkovImage image;
+  if (!image.build(codes.data(), kLength, kOrder)) return 1;
+  for (char format : {'L', '3'}) {
+    double best = 1e9;
+    for (int r = 0; r < repeats; ++r) best = std::min(best, run(format, dir, codes, vectors, image));
+    const auto report = dir / (format == 'L' ? "bench.lst" : "bench.gff3");
+    std::printf("%s: best of %d %.3f s; report %.1f MB, -A %.1f MB, -D %.1f MB\n",
+                format == 'L' ? "LST -a -d -A -D" : "GFF3 -A -D", repeats, best,
+                std::filesystem::file_size(report) / 1e6,
+                std::filesystem::file_size(dir / "bench.faa") / 1e6,
+                std::filesystem::file_size(dir / "bench.fna") / 1e6);
+  }
+  return 0;
+} catch (const base::FatalExit& fatal) {
+  return fatal.status;
+}
