@@ -56,7 +56,7 @@ std::vector<std::pair<int32_t, int32_t>> merged(std::vector<std::pair<int32_t, i
   std::vector<std::pair<int32_t, int32_t>> out;
   for (const auto& r : ranges) {
     if (r.first > r.second) continue;
-    if (!out.empty() && r.first <= out.back().second + 1) {
+    if (!out.empty() && int64_t{r.first} <= int64_t{out.back().second} + 1) {
       out.back().second = std::max(out.back().second, r.second);
     } else {
       out.push_back(r);

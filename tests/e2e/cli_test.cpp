@@ -21,6 +21,7 @@ class CommandLine : public ::testing::Test {
     dir_->write("meta.mod", "__GC30\n");
     dir_->write("empty.mod", "");
     std::filesystem::create_directory(dir_->file("d"));
+    std::filesystem::create_symlink("s.fa", dir_->file("link.fa"));
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -120,6 +121,8 @@ const FailureCase kFailures[] = {
     {"OutputIsSequence", {"-m", "m.mod", "-o", "s.fa", "s.fa"}, "orfcall: error, file names on command line should be unique\n"},
     {"OutputIsSequenceByAnotherName", {"-m", "m.mod", "-o", "./s.fa", "s.fa"},
      "orfcall: error, file names on command line should be unique\n"},
+    {"OutputIsLinkToSequence", {"-m", "m.mod", "-o", "link.fa", "s.fa"},
+     "orfcall: error, file names on command line should be unique\n"},
     {"ModelIsSequence", {"-m", "s.fa", "s.fa"}, "orfcall: error, file names on command line should be unique\n"},
     {"OutputIsProteinFile", {"-m", "m.mod", "-o", "x.out", "-A", "x.out", "s.fa"},
      "orfcall: error, file names on command line should be unique\n"},
@@ -138,6 +141,8 @@ const FailureCase kFailures[] = {
     {"GeneticCodeNoNumber", {"-g", "abc", "-m", "m.mod", "s.fa"},
      "orfcall: error, unsupported genetic code was specified: 0\n"},
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class Failure : public CommandLine, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -234,6 +239,8 @@ const DumpCase kDumpCases[] = {
     {"NoGapSplitting", {"-n"}, {"  n  split at gaps :  0\n"}},
 };
 
+void PrintTo(const DumpCase& c, std::ostream* os) { *os << c.name; }
+
 class Dump : public CommandLine, public ::testing::WithParamInterface<DumpCase> {};
 
 TEST_P(Dump, ShowsTheParsedValue) {
@@ -295,6 +302,8 @@ const DerivedCase kDerivedCases[] = {
     {"Gff3OutputName", {"-f", "3", "-m", "m.mod", "s.fa"}, "  o  output file    :  s.fa.gff3\n"},
     {"GivenOutputNameKept", {"-o", "r.lst", "-m", "m.mod", "s.fa"}, "  o  output file    :  r.lst\n"},
 };
+
+void PrintTo(const DerivedCase& c, std::ostream* os) { *os << c.name; }
 
 class Derived : public CommandLine, public ::testing::WithParamInterface<DerivedCase> {};
 

@@ -1,0 +1,82 @@
+// The run frame as a process: record loop, progress lines, log file, defline
+// keys, and the end of the run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/run_binary.h"
+
+namespace {
+
+using e2e::run_binary;
+using namespace std::string_literals;
+
+class Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A run needs a model file that loads. Until the model loader is in the
+    // run, any readable non-empty file passes.
+    model_ = dir_.write("m.mod", "model\n");
+  }
+  // A FASTA file of `n` short records.
+  std::string records(int n) const {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += ">r" + std::to_string(i) + "\nACGTTGCA\n";
+    return dir_.write("r" + std::to_string(n) + ".fa", text);
+  }
+  e2e::RunResult run(std::vector<std::string> args) const {
+    args.insert(args.begin(), {"-m", model_});
+    return run_binary(ORFCALL_BINARY, args, dir_.path());
+  }
+  e2e::ScratchDir dir_;
+  std::string model_;
+};
+
+TEST_F(Run, ProgressLinesEveryTenthOfTheRecords) {
+  const auto r = run({"-B", records(100)});
+  EXPECT_EQ(r.status, 0);
+  std::string expected;
+  for (int p = 0; p <= 100; p += 10) expected += "Progress:" + std::to_string(p) + "%\n";
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Run, NoProgressLinesBelowOneHundredRecords) {
+  const auto r = run({"-B", records(99)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Run, LogFileIsAppendedToAndStartsEachSession) {
+  const std::string fasta = records(3);
+  EXPECT_EQ(run({"-L", "run.log", fasta}).status, 0);
+  const auto second = run({"-L", "run.log", fasta});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(e2e::read_file(dir_.file("run.log")), "Start of log session\nStart of log session\n");
+}
+
+TEST_F(Run, LogFileThatCannotBeOpenedEndsTheRun) {
+  const auto r = run({"-L", "no-such-dir/run.log", records(3)});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "error on open logfile: no-such-dir/run.log\n");
+}
+
+TEST_F(Run, GcKeyOutOfRangeEndsTheRunOnlyWithDeflineParsing) {
+  const std::string fasta = dir_.write("gc.fa", ">a [gc=50]\nACGT\n>b [gc=101]\nACGT\n");
+  const auto parsed = run({"-c", fasta});
+  EXPECT_EQ(parsed.status, 1);
+  EXPECT_EQ(parsed.err, "error in format of GC parameter inside defline\n");
+  EXPECT_EQ(run({fasta}).status, 0);
+}
+
+TEST_F(Run, ReadsAnyInputToItsEnd) {
+  const std::string cases[] = {"", "no defline at all\n", "\0\x80\xff>x\r\n\r\n"s};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto r = run({dir_.write("odd" + std::to_string(i) + ".fa", cases[i])});
+    EXPECT_EQ(r.status, 0) << i;
+    EXPECT_EQ(r.err, "") << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+// SEQUENCE: FASTA records, codes, names, GC, gap rewriting, defline keys.
+#include "sequence/sequence.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "e2e/run_binary.h"
+
+namespace {
+
+using namespace std::string_literals;
+using sequence::SEQUENCE;
+
+// One record as the reader left it; codes as digit strings for readable
+// failures.
+struct Record {
+  std::string defline, name, codes, as_read;
+  int32_t gc = 0;
+  std::vector<int32_t> r, y;
+  bool at_end = false;
+
+  bool operator==(const Record& o) const {
+    return defline == o.defline && name == o.name && codes == o.codes && as_read == o.as_read && gc == o.gc &&
+           r == o.r && y == o.y && at_end == o.at_end;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Record& rec) {
+  os << "{defline '" << rec.defline << "' name '" << rec.name << "' gc " << rec.gc << " at_end " << rec.at_end
+     << " codes " << rec.codes.size() << " r " << rec.r.size() << " y " << rec.y.size() << "}";
+  return os;
+}
+
+std::string digits(const std::vector<uint8_t>& codes) {
+  std::string s;
+  for (uint8_t c : codes) s += static_cast<char>('0' + c);
+  return s;
+}
+
+Record snapshot(const SEQUENCE& seq) {
+  Record rec;
+  rec.defline = seq.defline();
+  rec.name = seq.name();
+  rec.codes = digits(seq.codes());
+  rec.as_read = digits(seq.codes_as_read());
+  rec.gc = seq.gc();
+  rec.r = seq.r_positions();
+  rec.y = seq.y_positions();
+  rec.at_end = seq.at_end();
+  EXPECT_EQ(static_cast<size_t>(seq.length()), rec.codes.size());
+  return rec;
+}
+
+// Every record of `content`, up to and including the one that ends the input.
+std::vector<Record> read_all(SEQUENCE& seq, bool split_at_gaps = true) {
+  std::vector<Record> records;
+  for (int guard = 0; guard < 100000; ++guard) {
+    if (!seq.read_next_record(split_at_gaps)) {
+      ADD_FAILURE() << "read failed";
+      break;
+    }
+    records.push_back(snapshot(seq));
+    if (seq.at_end()) break;
+  }
+  return records;
+}
+
+std::vector<Record> read_all(const std::string& content, bool split_at_gaps = true) {
+  e2e::ScratchDir dir;
+  SEQUENCE seq;
+  if (!seq.open_input(dir.write("in.fa", content))) return {};
+  return read_all(seq, split_at_gaps);
+}
+
+// Short description "defline|name|codes|gc" of each record.
+std::vector<std::string> describe(const std::vector<Record>& records) {
+  std::vector<std::string> out;
+  for (const auto& r : records) out.push_back(r.defline + "|" + r.name + "|" + r.codes + "|" + std::to_string(r.gc));
+  return out;
+}
+
+const std::string kNone = "|||0";  // the empty record (before the first defline, at the end)
+
+struct FileCase {
+  const char* name;
+  std::string content;
+  std::vector<std::string> records;  // every read; the last one has at_end set
+};
+
+const FileCase kFileCases[] = {
+    {"EmptyFile", "", {kNone}},
+    {"OnlyEmptyLines", "\n\n\n", {kNone}},
+    {"TwoRecordsAfterTheEmptyPreRecord",
+     ">a x\nACGT\nacgu\n\n>b\nNNRY\n",
+     {kNone, ">a x|a|01230123|50", ">b|b|4444|0", kNone}},
+    {"NoDeflineUsesTheBuiltInOne", "ACGT\nGG\n", {">empty-fasta-def-line|empty-fasta-def-line|012322|67", kNone}},
+    {"WindowsLineEnds", ">a b\r\nAC\r\nGT\r\n", {kNone, ">a b|a|0123|50", kNone}},
+    {"NonLettersAreDropped", ">j\nA1 C\0\x80\xff\xc3\xa9*-.\tG\x7fT\n"s, {kNone, ">j|j|0123|50", kNone}},
+    {"CaseAndU", ">u\nacgtACGTuU\n", {kNone, ">u|u|0123012333|40", kNone}},
+    {"OtherLettersAreUnknown", ">x\nNXBZrqY\n", {kNone, ">x|x|4444444|0", kNone}},
+    {"BlanksBeforeNameSkipped", "> \t name rest\nA\n", {kNone, "> \t name rest|name|0|0", kNone}},
+    {"TabDoesNotEndName", ">a\tb c\nA\n", {kNone, ">a\tb c|a\tb|0|0", kNone}},
+    {"BareDefline", ">\nC\n", {kNone, ">||1|100", kNone}},
+    {"DeflineWithoutLetters", ">a\n>b\nAC\n", {kNone, ">a|a||0", ">b|b|01|50", kNone}},
+    {"LastLineWithoutLineEnd", ">a\nAC", {kNone, ">a|a|01|50", kNone}},
+    {"LastDeflineWithoutLineEnd", ">a\nAC\n>b", {kNone, ">a|a|01|50", ">b|b||0"}},
+    {"LetterAfterCarriageReturnInDefline", ">a\rAC\nGT\n", {kNone, ">a|a|0123|50", kNone}},
+    {"GreaterThanInsideLineIsNoDefline", ">a\nAC>GT\n", {kNone, ">a|a|0123|50", kNone}},
+    {"GcRoundsHalfUp", ">g\nGAAAAAAA\n", {kNone, ">g|g|20000000|13", kNone}},
+    {"GcIgnoresUnknown", ">g\nGGGANNNN\n", {kNone, ">g|g|22204444|75", kNone}},
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(ReadFile, GivesTheseRecords) {
+  const auto records = read_all(GetParam().content);
+  EXPECT_EQ(describe(records), GetParam().records);
+  ASSERT_FALSE(records.empty());
+  EXPECT_TRUE(records.back().at_end);
+  for (size_t i = 0; i + 1 < records.size(); ++i) EXPECT_FALSE(records[i].at_end) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadFile, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+TEST(ReadRecord, RemembersAmbiguityLetterPositions) {
+  const auto records = read_all(">r\nARYr\nNy\n");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].r, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(records[1].y, (std::vector<int32_t>{2, 5}));
+}
+
+const std::string kLeftEdge = "103110311031230023002300";   // CATCCATCCATCGTAAGTAAGTAA
+const std::string kRightEdge = "330133013301203220322032";  // TTACTTACTTACGATGGATGGATG
+
+struct GapCase {
+  const char* name;
+  std::string letters;
+  bool split;
+  std::string codes;  // after rewriting; codes as read are always the plain codes
+};
+
+const GapCase kGapCases[] = {
+    {"Run48Kept", "AC" + std::string(48, 'N') + "GT", true, "01" + std::string(48, '4') + "23"},
+    {"Run49Rewritten", "AC" + std::string(49, 'N') + "GT", true, "01" + kLeftEdge + "4" + kRightEdge + "23"},
+    {"Run49KeptWithoutSplitting", "AC" + std::string(49, 'N') + "GT", false, "01" + std::string(49, '4') + "23"},
+    {"LongRunKeepsItsMiddle", std::string(60, 'n'), true, kLeftEdge + std::string(12, '4') + kRightEdge},
+    {"AnyUnknownLetterCounts", std::string(24, 'N') + "X" + std::string(24, 'r'), true, kLeftEdge + "4" + kRightEdge},
+    {"TwoRuns", std::string(49, 'N') + "A" + std::string(50, 'N'), true,
+     kLeftEdge + "4" + kRightEdge + "0" + kLeftEdge + "44" + kRightEdge},
+};
+
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+
+class GapRewriting : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(GapRewriting, RewritesRunsOfMoreThan48Unknowns) {
+  const auto records = read_all(">g\n" + GetParam().letters + "\n", GetParam().split);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].codes, GetParam().codes);
+  std::string plain;
+  const auto table = sequence::make_letter_table();
+  for (char c : GetParam().letters) plain += static_cast<char>('0' + table[static_cast<unsigned char>(c)]);
+  EXPECT_EQ(records[1].as_read, plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GapRewriting, ::testing::ValuesIn(kGapCases),
+                         [](const ::testing::TestParamInfo<GapCase>& info) { return info.param.name; });
+
+TEST(GapRewriting, AmbiguityLettersOverwrittenByAnEdgeAreDropped) {
+  // R at positions 0 (left edge), 24 (middle, still unknown) and 48 (right edge).
+  const std::string letters = "R" + std::string(23, 'N') + "R" + std::string(23, 'N') + "R";
+  EXPECT_EQ(read_all(">g\n" + letters + "\n")[1].r, (std::vector<int32_t>{24}));
+  EXPECT_EQ(read_all(">g\n" + letters + "\n", false)[1].r, (std::vector<int32_t>{0, 24, 48}));
+}
+
+TEST(Evidence, MaskedLettersAreUnknownAndNeverResolved) {
+  e2e::ScratchDir dir;
+  SEQUENCE seq;
+  seq.loadEvidence(dir.write("e.gff", "s1\tx\tM\t3\t6\t.\t.\t.\t.\n"));
+  seq.buildSegments();
+  ASSERT_TRUE(seq.open_input(dir.write("in.fa", ">s1\nACRYGTRY\n>s2\nACRYGTRY\n")));
+  const auto records = read_all(seq);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1].as_read, "01444444");  // masked before the copy
+  EXPECT_EQ(records[1].r, (std::vector<int32_t>{6}));
+  EXPECT_EQ(records[1].y, (std::vector<int32_t>{7}));
+  EXPECT_EQ(records[2].r, (std::vector<int32_t>{2, 6}));  // another name, no mask
+}
+
+struct KeyCase {
+  const char* name;
+  std::string defline_text;
+  bool ok;
+  double probability;  // with a run value of 0.3
+  int32_t gc;          // the letters give 50
+};
+
+const KeyCase kKeyCases[] = {
+    {"NoKeys", "plain", true, 0.3, 50},
+    {"Gc42", "x [gc=42]", true, 0.3, 42},
+    {"GcTruncated", "[gc=99.9]", true, 0.3, 99},
+    {"Gc100", "[gc=100]", true, 0.3, 100},
+    {"Gc101Fails", "[gc=101]", false, 0.3, 50},
+    {"GcNegativeFails", "[gc=-3]", false, 0.3, 50},
+    {"GcEmptyChangesNothing", "[gc=]", true, 0.3, 50},
+    {"GcWithoutBracketChangesNothing", "[gc=42", true, 0.3, 50},
+    {"ShapeLinear", "[shape=linear]", true, 1.0, 50},
+    {"ShapeCircular", "[shape=circular]", true, 0.5, 50},
+    {"ShapePartial", "[shape=partial]", true, 0.5, 50},
+    {"ShapeOtherKeepsRunValue", "[shape=ring]", true, 0.3, 50},
+    {"ShapeWithoutBracketKeepsRunValue", "[shape=linear", true, 0.3, 50},
+    {"BothKeys", "a [shape=linear] [gc=30]", true, 1.0, 30},
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class DeflineKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(DeflineKeys, SetProbabilityAndGc) {
+  e2e::ScratchDir dir;
+  SEQUENCE seq;
+  ASSERT_TRUE(seq.open_input(dir.write("in.fa", ">s " + GetParam().defline_text + "\nACGT\n")));
+  ASSERT_TRUE(seq.read_next_record(true));
+  ASSERT_TRUE(seq.read_next_record(true));
+  seq.apply_shape_key(0.3);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(seq.apply_gc_key(), GetParam().ok);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            GetParam().ok ? "" : "error in format of GC parameter inside defline\n");
+  EXPECT_EQ(seq.ini_noncoding_probability(), GetParam().probability);
+  EXPECT_EQ(seq.gc(), GetParam().gc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeflineKeys, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST(DeflineKeys, HaveNoEffectOnThePreRecord) {
+  e2e::ScratchDir dir;
+  SEQUENCE seq;
+  ASSERT_TRUE(seq.open_input(dir.write("in.fa", ">s [gc=101] [shape=linear]\nACGT\n")));
+  ASSERT_TRUE(seq.read_next_record(true));
+  seq.apply_shape_key(0.3);
+  EXPECT_TRUE(seq.apply_gc_key());
+  EXPECT_EQ(seq.ini_noncoding_probability(), 0.3);
+  EXPECT_EQ(seq.gc(), 0);
+}
+
+TEST(OpenInput, FailsWithMessageForMissingFileAndDirectory) {
+  e2e::ScratchDir dir;
+  for (const std::string& name : {dir.file("none.fa"), dir.path()}) {
+    SEQUENCE seq;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(seq.open_input(name));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't open input file " + name + "\n");
+  }
+}
+
+TEST(CountRecords, CountsDeflinesAndLeavesTheInputAtItsStart) {
+  e2e::ScratchDir dir;
+  SEQUENCE seq;
+  ASSERT_TRUE(seq.open_input(dir.write("in.fa", ">a\nAC>G\n\n>b\nA\n>\n> c")));
+  EXPECT_EQ(seq.count_records(), 4);
+  EXPECT_EQ(describe(read_all(seq)), (std::vector<std::string>{kNone, ">a|a|012|67", ">b|b|0|0", ">|||0", "> c|c||0"}));
+}
+
+// ---------------------------------------------------------------------------
+// Randomised files against a line-by-line reading of the same rules: the
+// streaming reader must agree on every record wherever lines, deflines and
+// gaps fall relative to its read buffer.
+
+std::vector<Record> reference_records(const std::string& content, bool split) {
+  std::vector<std::string> lines;
+  for (size_t p = 0; p < content.size();) {
+    const size_t nl = content.find('\n', p);
+    if (nl == std::string::npos) {
+      lines.push_back(content.substr(p));
+      break;
+    }
+    lines.push_back(content.substr(p, nl - p));
+    p = nl + 1;
+  }
+  std::vector<Record> out;
+  std::string pending;
+  size_t next = 0;
+  while (true) {
+    Record rec;
+    std::string text;
+    text.swap(pending);
+    while (next < lines.size()) {
+      const std::string& line = lines[next++];
+      if (!line.empty() && line[0] == '>') {
+        pending = line + "\n";
+        break;
+      }
+      text += line;
+    }
+    if (text.empty()) {
+      rec.at_end = pending.empty();
+      out.push_back(rec);
+      if (rec.at_end) return out;
+      continue;
+    }
+    size_t from = 0;
+    if (text[0] == '>') {
+      from = text.find_first_of("\r\n");
+      rec.defline = text.substr(0, from);
+    } else {
+      rec.defline = ">empty-fasta-def-line";
+    }
+    int64_t acgt = 0, cg = 0;
+    for (size_t i = from; i < text.size(); ++i) {
+      const char c = text[i];
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) continue;
+      const int32_t pos = static_cast<int32_t>(rec.codes.size());
+      if (c == 'R' || c == 'r') rec.r.push_back(pos);
+      if (c == 'Y' || c == 'y') rec.y.push_back(pos);
+      const size_t k = std::string("ACGTUacgtu").find(c);
+      const char code = k == std::string::npos ? '4' : "0123301233"[k];
+      rec.codes += code;
+      if (code != '4') ++acgt;
+      if (code == '1' || code == '2') ++cg;
+    }
+    rec.gc = acgt == 0 ? 0 : static_cast<int32_t>(static_cast<double>(cg) * 100.0 / static_cast<double>(acgt) + 0.5);
+    const size_t name_from = rec.defline.find_first_not_of(" \t", 1);
+    if (name_from != std::string::npos) rec.name = rec.defline.substr(name_from, rec.defline.find(' ', name_from) - name_from);
+    rec.as_read = rec.codes;
+    if (split) {
+      for (size_t i = 0; i < rec.codes.size();) {
+        size_t j = i;
+        while (j < rec.codes.size() && rec.codes[j] == '4') ++j;
+        if (j - i >= 49) {
+          rec.codes.replace(i, 24, kLeftEdge);
+          rec.codes.replace(j - 24, 24, kRightEdge);
+        }
+        i = j > i ? j : i + 1;
+      }
+    }
+    auto keep = [&rec](std::vector<int32_t>& v) {
+      std::vector<int32_t> kept;
+      for (int32_t p : v) {
+        if (rec.codes[static_cast<size_t>(p)] == '4') kept.push_back(p);
+      }
+      v = kept;
+    };
+    keep(rec.r);
+    keep(rec.y);
+    rec.at_end = rec.codes.empty() && pending.empty();
+    out.push_back(rec);
+    if (rec.at_end) return out;
+  }
+}
+
+// About 3 MiB of lines: deflines, sequence lines with junk and '\r',
+// runs of unknowns around the gap length, empty lines, now and then a line
+// longer than the read buffer. The '>' of a defline falls `shift` bytes
+// after the end of the first 1 MiB read (negative: before it), and a '>'
+// inside a sequence line as far from the end of the second.
+std::string random_fasta(uint32_t seed, int shift) {
+  std::mt19937 rng(seed);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<uint32_t>(n)); };
+  const std::string letters = "ACGTACGTACGTacgtNNRYryUXu1 *-\t"s + '\0' + "\x80\xe9";
+  auto junk = [&](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += letters[static_cast<size_t>(pick(static_cast<int>(letters.size())))];
+    return out;
+  };
+  const size_t buffer = size_t{1} << 20;
+  const size_t defline_at = buffer + static_cast<size_t>(static_cast<int64_t>(shift));
+  const size_t inner_at = defline_at + buffer;
+  std::string text;
+  while (text.size() < 3 * buffer) {
+    const int kind = pick(100);
+    std::string line;
+    if (kind < 10) {
+      line = ">" + junk(pick(25) == 0 ? 300000 + pick(900000) : pick(40));
+    } else if (kind < 14) {
+      line = std::string(static_cast<size_t>(44 + pick(12)), "NnRX"[pick(4)]);
+    } else if (kind < 17) {
+      line = "";
+    } else {
+      line = junk(pick(250) == 0 ? 200000 + pick(900000) : pick(120));
+    }
+    if (pick(4) == 0) line += '\r';
+    // Every earlier line ended at least two bytes before these places.
+    if (text.size() < defline_at && text.size() + line.size() + 2 > defline_at) {
+      text.resize(defline_at - 1, 'A');
+      text += "\n>edge " + junk(30) + "\n";
+    } else if (text.size() < inner_at && text.size() + line.size() + 2 > inner_at) {
+      text.resize(inner_at, 'A');
+      text += ">ACGT\n";
+    }
+    text += line + "\n";
+  }
+  if (seed % 2 == 0) text += ">last without line end";
+  return text;
+}
+
+TEST(StreamingReader, AgreesWithLineByLineReadingOnRandomFiles) {
+  const std::pair<uint32_t, int> runs[] = {{1, 0}, {2, -1}, {3, 1}, {4, -7}};
+  for (const auto& [seed, shift] : runs) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", shift " + std::to_string(shift));
+    const std::string content = random_fasta(seed, shift);
+    int32_t deflines = content[0] == '>' ? 1 : 0;
+    for (size_t i = 0; i + 1 < content.size(); ++i) deflines += content[i] == '\n' && content[i + 1] == '>';
+    e2e::ScratchDir dir;
+    const std::string path = dir.write("in.fa", content);
+    for (bool split : {true, false}) {
+      SEQUENCE seq;
+      ASSERT_TRUE(seq.open_input(path));
+      EXPECT_EQ(seq.count_records(), deflines);
+      const auto expected = reference_records(content, split);
+      const auto got = read_all(seq, split);
+      ASSERT_EQ(got.size(), expected.size());
+      for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "record " << i;
+    }
+  }
+}
+
+// Reads the record of `path` with the address space limited to what the
+// program uses now plus 32 MiB, far less than the record; exits 3 when the
+// read fails as it should.
+[[noreturn]] void read_with_little_memory(const std::string& path) {
+  SEQUENCE seq;
+  if (!seq.open_input(path) || !seq.read_next_record(true)) std::_Exit(2);
+  long pages = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{32} << 20);
+  const rlimit lim{limit, limit};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0) std::_Exit(2);
+  std::_Exit(seq.read_next_record(true) ? 0 : 3);
+}
+
+TEST(ReadRecord, OutOfMemoryFailsWithMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
+#endif
+  e2e::ScratchDir dir;
+  const std::string path = dir.write("big.fa", ">big\n" + std::string(size_t{96} << 20, 'A') + "\n");
+  EXPECT_EXIT(read_with_little_memory(path), ::testing::ExitedWithCode(3),
+              ": error, not enough memory to load sequence\n");
+}
+
+}  // namespace
