@@ -77,7 +77,7 @@ inline std::string make_model_text(const ModelTextSpec& spec) {
   return out;
 }
 
-// Replaces the value of one scalar key of the spec (adds it when absent).
+// Replaces the value of one scalar key (adds it when absent).
 inline void set_scalar(ModelTextSpec& spec, const std::string& key, const std::string& value) {
   for (auto& kv : spec.scalars) {
     if (kv.first == key) {
