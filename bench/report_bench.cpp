@@ -120,7 +120,8 @@ int main(int argc, char** argv) try {
   if (!image.build(codes.data(), kLength, kOrder)) return 1;
   for (char format : {'L', '3'}) {
     double best = 1e9;
-    for (int r = 0; r < repeats; ++r) best = std::min(best, run(format, dir, codes, vectors, image));
+    for (int r = 0; r < repeats; ++r)
+      best = std::min(best, run(format, dir, codes, vectors, image));
     const auto report = dir / (format == 'L' ? "bench.lst" : "bench.gff3");
     std::printf("%s: best of %d %.3f s; report %.1f MB, -A %.1f MB, -D %.1f MB\n",
                 format == 'L' ? "LST -a -d -A -D" : "GFF3 -A -D", repeats, best,

@@ -25,7 +25,8 @@ double gene_score(const decoder::bestType& gene, const model::ScoreVectors& vect
                   IndexAt index_at) {
   const int order = vectors.order;
   if (order < 0 || static_cast<size_t>(order) >= vectors.noncoding.joint.size()) return 0;
-  const model::CodingVectors& coding = gene.geneClass == '1' ? vectors.coding[0] : vectors.coding[1];
+  const model::CodingVectors& coding =
+      gene.geneClass == '1' ? vectors.coding[0] : vectors.coding[1];
   const auto& noncoding = vectors.noncoding.conditional;
   const auto& joint = vectors.noncoding.joint[static_cast<size_t>(order)];
   const bool direct = gene.strand != '-';

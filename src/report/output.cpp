@@ -50,8 +50,8 @@ Output::Output(const ReportOptions& options, const model::MLOAD& model)
 Output::~Output() = default;
 
 void Output::createOrEmptyFiles() {
-  for (const std::string* name : {&options_.output_file, &options_.aa_out_file,
-                                  &options_.nt_out_file}) {
+  for (const std::string* name :
+       {&options_.output_file, &options_.aa_out_file, &options_.nt_out_file}) {
     if (name != &options_.output_file && name->empty()) continue;
     File file(std::fopen(name->c_str(), "w"));
     if (!file) fail_open(*name);
@@ -74,7 +74,8 @@ void Output::buildHeader() {
       base::append_format(report_, "# Sequence file name: %s\n", options_.sequence_file.c_str());
       base::append_format(report_, "# Model file name: %s\n", options_.model_file.c_str());
       base::append_format(report_, "# RBS: %s\n", motif);
-      if (model_line) base::append_format(report_, "# Model information: %s\n", model_->NAME.c_str());
+      if (model_line)
+        base::append_format(report_, "# Model information: %s\n", model_->NAME.c_str());
       break;
     case 'L':
       base::append_format(report_, "Orfwise PROKARYOTIC (Version %s)\n", kVersion);
@@ -144,9 +145,9 @@ void Output::closeFiles() {
     File* file;
     const std::string* name;
   };
-  for (Open open : {Open{&report_file_, &options_.output_file},
-                    Open{&nucleotide_file_, &options_.nt_out_file},
-                    Open{&protein_file_, &options_.aa_out_file}}) {
+  for (Open open :
+       {Open{&report_file_, &options_.output_file}, Open{&nucleotide_file_, &options_.nt_out_file},
+        Open{&protein_file_, &options_.aa_out_file}}) {
     if (!*open.file) continue;
     std::FILE* file = open.file->release();
     const bool failed = std::ferror(file) != 0;

@@ -120,7 +120,7 @@ class Output {
   File nucleotide_file_;
   File protein_file_;
   Clock clock_;
-  int best_count_ = 0;          // GFF3 best-per-sequence genes numbered so far
+  int best_count_ = 0;         // GFF3 best-per-sequence genes numbered so far
   std::vector<uint8_t> gene_;  // work buffer: codes of one gene, 5'->3'
   std::string letters_;        // work buffer: letters of one gene
 };

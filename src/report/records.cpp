@@ -155,9 +155,8 @@ bool Output::extractGene(const SequenceView& record, const decoder::bestType& ge
   // never read outside the codes.
   const int left = std::max(gene.leftEnd, 1);
   const int right = std::min(gene.rightEnd, record.length);
-  const size_t n = record.codes_as_read != nullptr && right >= left
-                       ? static_cast<size_t>(right - left + 1)
-                       : 0;
+  const size_t n =
+      record.codes_as_read != nullptr && right >= left ? static_cast<size_t>(right - left + 1) : 0;
   try {
     gene_.resize(n);  // capacity only grows
   } catch (const std::bad_alloc&) {
@@ -188,10 +187,9 @@ bool Output::appendSequences(const SequenceView& record, const decoder::GeneList
       for (char letter : protein) {
         if (letter == '*') base::write_error("%s", kInternalStop);
       }
-      const std::string header =
-          base::format(">gene_%d|Orfwise|%d_aa|%c|%d|%d\t%.*s\n", gene.number,
-                       text_length(protein), gene.strand, gene.leftEnd, gene.rightEnd,
-                       defline_length, record.defline.data());
+      const std::string header = base::format(
+          ">gene_%d|Orfwise|%d_aa|%c|%d|%d\t%.*s\n", gene.number, text_length(protein), gene.strand,
+          gene.leftEnd, gene.rightEnd, defline_length, record.defline.data());
       if (report_proteins && format == 'L') {
         report_ += header;
         append_sequence_lines(report_, protein);
@@ -242,8 +240,7 @@ bool Output::appendSequences(const SequenceView& record, const decoder::GeneList
 bool Output::writeSequenceReport(const SequenceView& record, decoder::GeneList& genes,
                                  const model::MLOAD& /*model: translation follows the options*/,
                                  const model::ScoreVectors& vectors,
-                                 const sequence::MarkovImage& image,
-                                 const EvidenceView* evidence) {
+                                 const sequence::MarkovImage& image, const EvidenceView* evidence) {
   const char format = options_.output_format;
   appendSequenceHeader(record);
   if (format == 'G' || format == '3' || options_.best_per_sequence) {

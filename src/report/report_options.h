@@ -8,21 +8,21 @@ namespace report {
 
 // Filled by the driver from its run settings; field names follow them.
 struct ReportOptions {
-  std::string sequence_file;        // FASTA input, named in the headers
-  std::string model_file;           // model file, named in the headers
-  std::string output_file;          // report file
-  std::string aa_out_file;          // protein FASTA file; empty: none
-  std::string nt_out_file;          // nucleotide FASTA file; empty: none
-  char output_format = 'L';         // 'L' LST, 'G' GFF/GTF, '3' GFF3
-  bool print_aa = false;            // proteins inside the report (LST, GFF)
-  bool print_nt = false;            // gene nucleotides inside the report (LST, GFF)
-  bool print_motif = false;         // RBS columns in LST (together with use_motif)
+  std::string sequence_file;          // FASTA input, named in the headers
+  std::string model_file;             // model file, named in the headers
+  std::string output_file;            // report file
+  std::string aa_out_file;            // protein FASTA file; empty: none
+  std::string nt_out_file;            // nucleotide FASTA file; empty: none
+  char output_format = 'L';           // 'L' LST, 'G' GFF/GTF, '3' GFF3
+  bool print_aa = false;              // proteins inside the report (LST, GFF)
+  bool print_nt = false;              // gene nucleotides inside the report (LST, GFF)
+  bool print_motif = false;           // RBS columns in LST (together with use_motif)
   bool print_motif_position = false;  // RBS column holds the motif position, not the spacer
-  bool use_motif = false;           // RBS model in use; "true"/"false" in the headers
-  bool best_per_sequence = false;   // keep only the best-scoring gene of each record
-  std::string evidence_file;        // evidence GFF; non-empty adds the evidence columns
-  int model_type = 1;               // 1 single model, 2 metagenome model set
-  int genetic_code = 11;            // translation table: 4, 25, else the standard code
+  bool use_motif = false;             // RBS model in use; "true"/"false" in the headers
+  bool best_per_sequence = false;     // keep only the best-scoring gene of each record
+  std::string evidence_file;          // evidence GFF; non-empty adds the evidence columns
+  int model_type = 1;                 // 1 single model, 2 metagenome model set
+  int genetic_code = 11;              // translation table: 4, 25, else the standard code
 };
 
 }  // namespace report

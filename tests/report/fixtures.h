@@ -1,14 +1,14 @@
 // Small builders shared by the report tests: records, genes, score vectors.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "decoder/gene_list.h"
 #include "model/score_vectors.h"
@@ -21,13 +21,27 @@ inline std::vector<uint8_t> encode(const std::string& letters) {
   std::vector<uint8_t> codes;
   for (char c : letters) {
     switch (c) {
-      case 'A': codes.push_back(0); break;
-      case 'C': codes.push_back(1); break;
-      case 'G': codes.push_back(2); break;
-      case 'T': codes.push_back(3); break;
-      case 'R': codes.push_back(5); break;
-      case 'Y': codes.push_back(6); break;
-      default: codes.push_back(4); break;
+      case 'A':
+        codes.push_back(0);
+        break;
+      case 'C':
+        codes.push_back(1);
+        break;
+      case 'G':
+        codes.push_back(2);
+        break;
+      case 'T':
+        codes.push_back(3);
+        break;
+      case 'R':
+        codes.push_back(5);
+        break;
+      case 'Y':
+        codes.push_back(6);
+        break;
+      default:
+        codes.push_back(4);
+        break;
     }
   }
   return codes;

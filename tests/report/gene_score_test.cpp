@@ -41,14 +41,14 @@ double score(const decoder::bestType& g, const model::ScoreVectors& v) {
 }
 
 TEST(GeneScore, DirectGeneWalksSlots012ThenWindowSlot3) {
-  const double expected = (11 - 0.2) + (20 - 0.1) + (32 - 0.3) + (13 - 0.4) + (21 - 0.2) +
-                          (40 - 0.01);
+  const double expected =
+      (11 - 0.2) + (20 - 0.1) + (32 - 0.3) + (13 - 0.4) + (21 - 0.2) + (40 - 0.01);
   EXPECT_NEAR(score(gene(1, 1, 12, '+', '1'), labelled_vectors()), expected, 1e-9);
 }
 
 TEST(GeneScore, ReverseGeneWalksSlots654ThenWindowSlot7) {
-  const double expected = (71 - 0.2) + (60 - 0.1) + (52 - 0.3) + (73 - 0.4) + (61 - 0.2) +
-                          (80 - 0.01);
+  const double expected =
+      (71 - 0.2) + (60 - 0.1) + (52 - 0.3) + (73 - 0.4) + (61 - 0.2) + (80 - 0.01);
   EXPECT_NEAR(score(gene(1, 1, 12, '-', '1'), labelled_vectors()), expected, 1e-9);
 }
 

@@ -121,9 +121,9 @@ TEST(CalendarTime, AsctimeLayout) {
 
 TEST(ModelLine, OneLinePerGcModelByFormat) {
   const model::MLOAD first = named_model("first"), gc40 = named_model("GC40");
-  for (auto [format, line] : {std::pair{'L', "Model information: GC40\n"},
-                              std::pair{'G', "# Model information: GC40\n"},
-                              std::pair{'3', "# Model information: GC40\n"}}) {
+  for (auto [format, line] :
+       {std::pair{'L', "Model information: GC40\n"}, std::pair{'G', "# Model information: GC40\n"},
+        std::pair{'3', "# Model information: GC40\n"}}) {
     const report::ReportOptions o = options_for(format, 2);
     report::Output out(o, first);
     out.reportBuffer() = "previous";
@@ -188,7 +188,8 @@ TEST(Files, UnwritablePathsFailWithTheOpenMessage) {
       report::Output out(o, m);
       ::testing::internal::CaptureStderr();
       EXPECT_THROW(step == 0 ? out.createOrEmptyFiles() : out.openFiles(), base::FatalExit);
-      EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error on open output file " + bad + "\n");
+      EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                "Error on open output file " + bad + "\n");
     }
   }
 }
@@ -205,7 +206,8 @@ TEST(Files, WriteFailureEndsTheRun) {
     buffer = "text";
     ::testing::internal::CaptureStderr();
     EXPECT_THROW(which == 0 ? out.flushReport() : out.flushNucleotide(), base::FatalExit);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error on write to output file /dev/full\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Error on write to output file /dev/full\n");
   }
 }
 

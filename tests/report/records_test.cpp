@@ -97,7 +97,8 @@ TEST(LstReport, WholeFileWithProteinAndNucleotideSections) {
   const Record record = make_record(">seq1 test record", kLetters);
   decoder::GeneList genes = three_genes();
   ASSERT_TRUE(w.image.build(record.codes.data(), 30, 0));
-  ASSERT_TRUE(w.out.writeSequenceReport(record.view(), genes, w.model, w.vectors, w.image, nullptr));
+  ASSERT_TRUE(
+      w.out.writeSequenceReport(record.view(), genes, w.model, w.vectors, w.image, nullptr));
   w.out.flushReport();
   w.out.closeFiles();
   EXPECT_EQ(read_text(o.output_file),
@@ -163,11 +164,12 @@ TEST(Trailers, RecordWithoutGenes) {
     const char* expected;
   };
   const Case cases[] = {
-      {'L', "FASTA definition line: empty one\nPredicted genes\n"
-            "   Gene    Strand    LeftEnd    RightEnd       Gene     Class\n"
-            "    #                                         Length\n"
-            "---------------------------------------------\n"
-            "sequence is noncoding\n"},
+      {'L',
+       "FASTA definition line: empty one\nPredicted genes\n"
+       "   Gene    Strand    LeftEnd    RightEnd       Gene     Class\n"
+       "    #                                         Length\n"
+       "---------------------------------------------\n"
+       "sequence is noncoding\n"},
       {'G', ""},
       {'3', "##sequence-region   empty 1 30\n###\n"},
   };
@@ -270,7 +272,7 @@ TEST(Evidence, MarksAndRegionDetails) {
   plus_ids[8] = {"fragA", "fragB"};
   minus[14].kind = evidence::kKindCoding;  // '-' stop 13..15: highest nucleotide 14
   minus_ids[14] = {"cds1"};
-  plus[29].kind = evidence::kKindCoding;   // 22..30: region without ids
+  plus[29].kind = evidence::kKindCoding;  // 22..30: region without ids
   const report::EvidenceView view{&plus, &minus, &plus_ids, &minus_ids};
   auto marked = [] {
     decoder::GeneList genes = three_genes();
@@ -336,8 +338,7 @@ TEST(SequenceFiles, FastaRecordsIndependentOfTheReportFormat) {
         << format;
     EXPECT_EQ(out.nucleotide, ">gene_1|Orfwise|183_nt|+|1|183\t>long one\n" +
                                   letters.substr(0, 60) + "\n" + letters.substr(60, 60) + "\n" +
-                                  letters.substr(120, 60) + "\n" + letters.substr(180, 3) +
-                                  "\n\n" +
+                                  letters.substr(120, 60) + "\n" + letters.substr(180, 3) + "\n\n" +
                                   ">gene_2|Orfwise|9_nt|-|187|195\t>long one\nATGGGCTGA\n\n")
         << format;
   }
@@ -362,8 +363,9 @@ TEST(Translation, InternalStopsAreReportedAndKept) {
     const char* err;
   };
   const Case cases[] = {
-      {11, "M*K*K", "Internal error! Please report to code developers!"
-                    "Internal error! Please report to code developers!"},
+      {11, "M*K*K",
+       "Internal error! Please report to code developers!"
+       "Internal error! Please report to code developers!"},
       {4, "MWKWK", ""},
       {25, "MGKGK", ""},
   };

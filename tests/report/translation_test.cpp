@@ -25,15 +25,23 @@ char letter(int genetic_code, const std::string& codon) {
 }
 
 TEST(CodonTable, StandardCodeHasTheKnownDegeneracy) {
-  const std::map<char, int> expected = {
-      {'A', 4}, {'C', 2}, {'D', 2}, {'E', 2}, {'F', 2}, {'G', 4}, {'H', 2}, {'I', 3},
-      {'K', 2}, {'L', 6}, {'M', 1}, {'N', 2}, {'P', 4}, {'Q', 2}, {'R', 6}, {'S', 6},
-      {'T', 4}, {'V', 4}, {'W', 1}, {'Y', 2}, {'*', 3}};
+  const std::map<char, int> expected = {{'A', 4}, {'C', 2}, {'D', 2}, {'E', 2}, {'F', 2}, {'G', 4},
+                                        {'H', 2}, {'I', 3}, {'K', 2}, {'L', 6}, {'M', 1}, {'N', 2},
+                                        {'P', 4}, {'Q', 2}, {'R', 6}, {'S', 6}, {'T', 4}, {'V', 4},
+                                        {'W', 1}, {'Y', 2}, {'*', 3}};
   for (int code : {1, 11, 2, 0}) EXPECT_EQ(degeneracy(report::codon_table(code)), expected) << code;
-  for (auto [codon, aa] : std::map<std::string, char>{{"ATG", 'M'}, {"GTG", 'V'}, {"TTG", 'L'},
-                                                      {"TAA", '*'}, {"TAG", '*'}, {"TGA", '*'},
-                                                      {"TGG", 'W'}, {"AGA", 'R'}, {"CTG", 'L'},
-                                                      {"GCT", 'A'}, {"TTT", 'F'}, {"AAC", 'N'}}) {
+  for (auto [codon, aa] : std::map<std::string, char>{{"ATG", 'M'},
+                                                      {"GTG", 'V'},
+                                                      {"TTG", 'L'},
+                                                      {"TAA", '*'},
+                                                      {"TAG", '*'},
+                                                      {"TGA", '*'},
+                                                      {"TGG", 'W'},
+                                                      {"AGA", 'R'},
+                                                      {"CTG", 'L'},
+                                                      {"GCT", 'A'},
+                                                      {"TTT", 'F'},
+                                                      {"AAC", 'N'}}) {
     EXPECT_EQ(letter(11, codon), aa) << codon;
   }
 }
