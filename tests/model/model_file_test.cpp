@@ -12,7 +12,7 @@ namespace model {
 namespace {
 
 using testing::make_model_text;
-using testing::ModelTextSpec;
+using testing::ModelRecipe;
 
 std::string temp_path(const std::string& name) { return testing::test_path(name); }
 
@@ -29,12 +29,12 @@ std::string parse_error(const std::string& text, bool* ok = nullptr, MLOAD* out 
 
 TEST(ParseModelText, ReadsEveryKeyForOrders0To5) {
   for (int order : {0, 2, 5}) {
-    ModelTextSpec spec;
-    spec.order = order;
-    spec.with_cod3 = order == 2;
-    SCOPED_TRACE(::testing::Message() << "order " << order << " seed " << spec.seed);
+    ModelRecipe recipe;
+    recipe.order = order;
+    recipe.with_cod3 = order == 2;
+    SCOPED_TRACE(::testing::Message() << "order " << order << " seed " << recipe.seed);
     MLOAD m;
-    ASSERT_TRUE(parse_model_text(make_model_text(spec), m));
+    ASSERT_TRUE(parse_model_text(make_model_text(recipe), m));
     const size_t words = size_t{1} << (2 * (order + 1));
     EXPECT_EQ(m.ORDM, order);
     EXPECT_EQ(m.NAME, "fixture");
@@ -42,8 +42,8 @@ TEST(ParseModelText, ReadsEveryKeyForOrders0To5) {
     EXPECT_EQ(m.COD2.size(), 3 * words);
     EXPECT_EQ(m.NONC.size(), words);
     EXPECT_TRUE(m.COD1_loaded && m.COD2_loaded && m.NONC_loaded);
-    EXPECT_EQ(m.COD3_loaded, spec.with_cod3);
-    EXPECT_EQ(m.COD3.size(), spec.with_cod3 ? 3 * words : 0);
+    EXPECT_EQ(m.COD3_loaded, recipe.with_cod3);
+    EXPECT_EQ(m.COD3.size(), recipe.with_cod3 ? 3 * words : 0);
     EXPECT_DOUBLE_EQ(m.ATG_, 0.85);
     EXPECT_DOUBLE_EQ(m.TGA_, 0.3);
     EXPECT_EQ(m.MINC, 90);
@@ -169,9 +169,9 @@ TEST(ParseModelText, OrderEightChainsAreAllocated) {
 }
 
 TEST(ReadModelFile, EncodedAndPlainFilesGiveTheSameModel) {
-  ModelTextSpec spec;
-  spec.order = 5;
-  std::string text = make_model_text(spec);
+  ModelRecipe recipe;
+  recipe.order = 5;
+  std::string text = make_model_text(recipe);
   const std::string plain = testing::write_file(temp_path("plain.mod"), text);
   encode_model_text(text);
   EXPECT_NE(text.compare(0, 4, "PHMM"), 0);
@@ -191,7 +191,7 @@ TEST(ReadModelFile, EncodedAndPlainFilesGiveTheSameModel) {
   EXPECT_EQ(a.CDEC, b.CDEC);
   EXPECT_EQ(a.MINC, b.MINC);
   decode_model_text(text);
-  EXPECT_EQ(text, make_model_text(spec));
+  EXPECT_EQ(text, make_model_text(recipe));
 }
 
 TEST(ReadModelFile, FileAndFormatErrors) {

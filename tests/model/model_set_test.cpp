@@ -16,12 +16,12 @@ namespace {
 std::string temp_path(const std::string& name) { return testing::test_path(name); }
 
 std::string single_model_file(const std::string& name, double atg, double gtg) {
-  testing::ModelTextSpec spec;
-  spec.order = 2;
-  spec.name = name;
-  testing::set_scalar(spec, "ATG_", std::to_string(atg));
-  testing::set_scalar(spec, "GTG_", std::to_string(gtg));
-  return testing::write_file(temp_path(name + ".mod"), testing::make_model_text(spec));
+  testing::ModelRecipe recipe;
+  recipe.order = 2;
+  recipe.name = name;
+  testing::set_scalar(recipe, "ATG_", std::to_string(atg));
+  testing::set_scalar(recipe, "GTG_", std::to_string(gtg));
+  return testing::write_file(temp_path(name + ".mod"), testing::make_model_text(recipe));
 }
 
 std::string gc_set_file(const std::string& name, const std::string& text) {
@@ -98,8 +98,8 @@ TEST(ModelSet, BadBlocksFailTheLoad) {
     std::string block30;
     std::string message;
   };
-  testing::ModelTextSpec spec;
-  std::string encoded = testing::make_model_text(spec);
+  testing::ModelRecipe recipe;
+  std::string encoded = testing::make_model_text(recipe);
   encode_model_text(encoded);
   const Case cases[] = {
       {"Encoded", encoded,

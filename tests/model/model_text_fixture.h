@@ -15,7 +15,7 @@
 
 namespace model::testing {
 
-struct ModelTextSpec {
+struct ModelRecipe {
   int order = 2;
   uint32_t seed = 20240611;  // fixed default; tests print it on failure
   std::string name = "fixture";
@@ -57,19 +57,19 @@ inline std::vector<double> three_frame(std::mt19937& rng, size_t words) {
   return chain;
 }
 
-inline std::string make_model_text(const ModelTextSpec& spec) {
-  std::mt19937 rng(spec.seed);
-  const size_t words = size_t{1} << (2 * (spec.order + 1));
+inline std::string make_model_text(const ModelRecipe& recipe) {
+  std::mt19937 rng(recipe.seed);
+  const size_t words = size_t{1} << (2 * (recipe.order + 1));
   std::string out;
-  if (spec.with_phmm) out += "PHMM 3.38\n";
-  if (!spec.name.empty()) out += "NAME " + spec.name + "\n";
-  for (const auto& [key, value] : spec.scalars) out += key + " " + value + "\n";
-  base::append_format(out, "ORDM %d\n", spec.order);
+  if (recipe.with_phmm) out += "PHMM 3.38\n";
+  if (!recipe.name.empty()) out += "NAME " + recipe.name + "\n";
+  for (const auto& [key, value] : recipe.scalars) out += key + " " + value + "\n";
+  base::append_format(out, "ORDM %d\n", recipe.order);
   append_values(out, "COD1", three_frame(rng, words));
   append_values(out, "COD2", three_frame(rng, words));
-  if (spec.with_cod3) append_values(out, "COD3", three_frame(rng, words));
+  if (recipe.with_cod3) append_values(out, "COD3", three_frame(rng, words));
   append_values(out, "NONC", random_joint(rng, words));
-  if (spec.with_rbs) {
+  if (recipe.with_rbs) {
     out += "RBSS 4\nRBSL 3\n";
     append_values(out, "RBSM", random_joint(rng, 16));
     append_values(out, "RBSD", random_joint(rng, 3));
@@ -78,14 +78,14 @@ inline std::string make_model_text(const ModelTextSpec& spec) {
 }
 
 // Replaces the value of one scalar key (adds it when absent).
-inline void set_scalar(ModelTextSpec& spec, const std::string& key, const std::string& value) {
-  for (auto& kv : spec.scalars) {
+inline void set_scalar(ModelRecipe& recipe, const std::string& key, const std::string& value) {
+  for (auto& kv : recipe.scalars) {
     if (kv.first == key) {
       kv.second = value;
       return;
     }
   }
-  spec.scalars.emplace_back(key, value);
+  recipe.scalars.emplace_back(key, value);
 }
 
 // A scratch file name unique to the running test, so that tests run in
@@ -113,13 +113,13 @@ inline std::string make_gc_set_text(int lo, int hi, int order, int skip = -1) {
   std::string out;
   for (int g = lo; g <= hi; ++g) {
     if (g == skip) continue;
-    ModelTextSpec spec;
-    spec.order = order;
-    spec.seed = 1000u + static_cast<uint32_t>(g);
-    spec.name = "gc" + std::to_string(g);
-    spec.with_phmm = g % 2 == 0;  // PHMM may be present or absent inside blocks
+    ModelRecipe recipe;
+    recipe.order = order;
+    recipe.seed = 1000u + static_cast<uint32_t>(g);
+    recipe.name = "gc" + std::to_string(g);
+    recipe.with_phmm = g % 2 == 0;  // PHMM may be present or absent inside blocks
     base::append_format(out, "__GC%d  # model for GC %d%%\n", g, g);
-    out += make_model_text(spec);
+    out += make_model_text(recipe);
   }
   return out;
 }

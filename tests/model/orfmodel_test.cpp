@@ -44,10 +44,10 @@ class Orfmodel : public ::testing::Test {
 };
 
 TEST_F(Orfmodel, EncodeDecodeRoundTripAndCheck) {
-  model::testing::ModelTextSpec spec;
-  spec.order = 2;
-  spec.with_cod3 = true;
-  const std::string text = model::testing::make_model_text(spec);
+  model::testing::ModelRecipe recipe;
+  recipe.order = 2;
+  recipe.with_cod3 = true;
+  const std::string text = model::testing::make_model_text(recipe);
   const std::string plain = model::testing::write_file(temp_path("plain.mod"), text);
   const std::string encoded = temp_path("encoded.mod"), decoded = temp_path("decoded.mod");
 

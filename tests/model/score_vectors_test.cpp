@@ -12,11 +12,11 @@ namespace model {
 namespace {
 
 MLOAD fixture_model(int order, bool cod3 = false) {
-  testing::ModelTextSpec spec;
-  spec.order = order;
-  spec.with_cod3 = cod3;
+  testing::ModelRecipe recipe;
+  recipe.order = order;
+  recipe.with_cod3 = cod3;
   MLOAD m;
-  EXPECT_TRUE(parse_model_text(testing::make_model_text(spec), m)) << "seed " << spec.seed;
+  EXPECT_TRUE(parse_model_text(testing::make_model_text(recipe), m)) << "seed " << recipe.seed;
   return m;
 }
 

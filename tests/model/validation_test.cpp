@@ -14,10 +14,10 @@ namespace model {
 namespace {
 
 MLOAD fixture_model(int order = 2) {
-  testing::ModelTextSpec spec;
-  spec.order = order;
+  testing::ModelRecipe recipe;
+  recipe.order = order;
   MLOAD m;
-  EXPECT_TRUE(parse_model_text(testing::make_model_text(spec), m)) << "seed " << spec.seed;
+  EXPECT_TRUE(parse_model_text(testing::make_model_text(recipe), m)) << "seed " << recipe.seed;
   return m;
 }
 
