@@ -1,0 +1,319 @@
+// RBS motif scorer: start-codon scores, window bounds, spacer search, the
+// fixed-position window and the RBS score file.
+#include "decoder/motif.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/format.h"
+#include "sequence/nucleotide.h"
+
+namespace {
+
+using decoder::MapEntry;
+using decoder::MOTIF;
+
+constexpr int8_t kUntouched = 99;  // spacer sentinel: the scorer never wrote it
+
+std::vector<uint8_t> encode(const std::string& letters) {
+  static constexpr sequence::LetterTable table = sequence::make_letter_table();
+  std::vector<uint8_t> codes;
+  for (const char c : letters) codes.push_back(table[static_cast<unsigned char>(c)]);
+  return codes;
+}
+
+// A start whose codon begins (in the gene's direction) at anchor a.
+MapEntry start(bool direct, int a, uint8_t variant = 0) {
+  MapEntry e;
+  e.flags = static_cast<uint8_t>((direct ? decoder::kDirStart : decoder::kRevStart) | variant | 0x40);
+  e.position = direct ? a + 3 : a - 3;
+  e.rbsSpacer = kUntouched;
+  return e;
+}
+
+// Width 2, spacers 0..2. Row 0 (the letter next to the start) favours G,
+// row 1 favours A: the site is "AG" on the gene's strand.
+struct Fixture {
+  model::MLOAD model;
+  model::ScoreVectors vectors;
+  Fixture() {
+    model.RBSS = 2;
+    model.RBSL = 3;
+    model.RBSM = {0.1, 0.1, 0.7, 0.1,   // row 0: A C G T
+                  0.7, 0.1, 0.1, 0.1};  // row 1
+    model.RBSD = {1, 1, 2};             // normalised to 0.25 0.25 0.5
+    model.NDEC = 10;
+    model.log_start = {std::log(0.8), std::log(0.1), std::log(0.06), std::log(0.04)};
+    vectors.noncoding.letter_frequency = {0.25, 0.25, 0.25, 0.25};
+    vectors.coding_letter_frequency = {{{0.4, 0.3, 0.2, 0.1}, {0.1, 0.2, 0.3, 0.4},
+                                        {0.25, 0.25, 0.25, 0.25}}};
+  }
+};
+
+struct Scored {
+  std::vector<MapEntry> entries;
+  std::string lines;  // the RBS score file
+  bool ok = false;
+};
+
+// Set up, build and score, as the pipeline does. The codes are overwritten
+// between building and scoring, as the codon marks do.
+Scored score(Fixture& f, const std::string& letters, std::vector<MapEntry> entries) {
+  std::vector<uint8_t> codes = encode(letters);
+  const int n = static_cast<int>(codes.size());
+  sequence::MarkovImage image;
+  EXPECT_TRUE(image.build(codes.data(), n, 0));
+  MOTIF motif;
+  motif.setUp(codes.data(), n, &f.model, &f.vectors);
+  if (f.model.RBSS > 0) {
+    EXPECT_TRUE(motif.buildTables());
+  }
+  for (auto& c : codes) c = 0xFF;
+  std::FILE* out = std::tmpfile();
+  Scored s;
+  s.ok = motif.scoreStarts(entries, image, out);
+  std::rewind(out);
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, out)) > 0) s.lines.append(buffer, got);
+  std::fclose(out);
+  s.entries = std::move(entries);
+  return s;
+}
+
+double site_ratio(double motif, double spacer_p, int spacer) {
+  return motif * spacer_p / (0.0625 * std::exp(-(2.0 + spacer) / 10.0));
+}
+
+TEST(MotifScores, WithoutRbsEveryEntryGetsItsStartCodonScore) {
+  Fixture f;
+  f.model.RBSS = -1;  // what the driver sets without -r
+  std::vector<MapEntry> entries = {start(true, 9, 0), start(false, 12, 1), start(true, 14, 2),
+                                   start(false, 15, 3)};
+  MapEntry stop;
+  stop.flags = 0x90;
+  stop.position = 5;
+  entries.push_back(stop);
+  const Scored s = score(f, "GGGGGAGCCATGCCATGCCC", entries);
+  ASSERT_TRUE(s.ok);
+  for (size_t k = 0; k < s.entries.size(); ++k) {
+    EXPECT_EQ(s.entries[k].codonScore, f.model.log_start[s.entries[k].flags & 3]) << k;
+    EXPECT_EQ(s.entries[k].rbsSpacer, k < 4 ? kUntouched : -1) << k;
+  }
+  EXPECT_EQ(s.lines, "");
+  MOTIF motif;
+  motif.setUp(nullptr, 0, &f.model, &f.vectors);
+  EXPECT_FALSE(motif.buildTables());
+}
+
+TEST(MotifScores, DirectAndReverseSitesMatchHandComputedRatios) {
+  Fixture f;
+  // Direct ATG at 9..11 with AG at 5..6 (spacer 2); reverse CAT at 13..15
+  // (anchor 15) with CT at 17..18 (spacer 1; AG on the reverse strand).
+  const std::string seq = "CCCCCAGCCATGCCATGCTGCCCCCC";
+  const Scored s = score(f, seq, {start(true, 9), start(false, 15)});
+  ASSERT_TRUE(s.ok);
+  const double direct = std::log(site_ratio(0.49, 0.5, 2));
+  const double reverse = std::log(site_ratio(0.49, 0.25, 1));
+  EXPECT_NEAR(s.entries[0].codonScore, std::log(0.8) + direct, 1e-12);
+  EXPECT_EQ(s.entries[0].rbsSpacer, 2);
+  EXPECT_NEAR(s.entries[1].codonScore, std::log(0.8) + reverse, 1e-12);
+  EXPECT_EQ(s.entries[1].rbsSpacer, 1);
+  // The spacer distribution is normalised in place.
+  EXPECT_DOUBLE_EQ(f.model.RBSD[2], 0.5);
+}
+
+struct WindowCase {
+  const char* name;
+  bool direct;
+  int anchor;
+  bool scored;
+};
+
+class MotifWindow : public ::testing::TestWithParam<WindowCase> {};
+
+// n = 30, W + L = 5: direct starts are scored for 5 <= a <= 25, reverse
+// starts for 5 < a < 25.
+TEST_P(MotifWindow, BoundsAreInclusiveForDirectAndStrictForReverse) {
+  const WindowCase& c = GetParam();
+  Fixture f;
+  const Scored s = score(f, std::string(30, 'A'), {start(c.direct, c.anchor)});
+  ASSERT_TRUE(s.ok);
+  const MapEntry& e = s.entries[0];
+  if (c.scored) {
+    EXPECT_NE(e.rbsSpacer, kUntouched);
+    EXPECT_NE(e.codonScore, std::log(0.8));
+  } else {
+    EXPECT_EQ(e.rbsSpacer, kUntouched);
+    EXPECT_EQ(e.codonScore, std::log(0.8));
+  }
+}
+
+const WindowCase kWindowCases[] = {
+    {"DirectLowEdge", true, 5, true},     {"DirectBelow", true, 4, false},
+    {"DirectHighEdge", true, 25, true},   {"DirectAbove", true, 26, false},
+    {"ReverseLowEdge", false, 5, false},  {"ReverseInsideLow", false, 6, true},
+    {"ReverseHighEdge", false, 25, false}, {"ReverseInsideHigh", false, 24, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, MotifWindow, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MotifScores, EqualRatiosKeepTheLargerSpacer) {
+  Fixture f;
+  f.model.NDEC = 1e300;        // flat spacer background: exp(-tiny) == 1
+  f.model.RBSD = {1, 1, 1};    // and a flat distribution: every spacer ties
+  const Scored s = score(f, std::string(30, 'A'), {start(true, 12), start(false, 12)});
+  EXPECT_EQ(s.entries[0].rbsSpacer, 2);
+  EXPECT_EQ(s.entries[1].rbsSpacer, 2);
+}
+
+TEST(MotifScores, NoPositiveRatioGivesImpossibleScoreAndNoSpacer) {
+  for (const std::vector<double>& spacers : {std::vector<double>{0, 0, 0}, std::vector<double>{}}) {
+    Fixture f;
+    f.model.RBSD = spacers;
+    f.model.RBSL = static_cast<int>(spacers.size());  // RBSL 0: nothing is searched
+    const Scored s = score(f, std::string(30, 'A'), {start(true, 12), start(false, 12)});
+    ASSERT_TRUE(s.ok);
+    for (const MapEntry& e : s.entries) {
+      EXPECT_EQ(e.codonScore, -1e100);
+      EXPECT_EQ(e.rbsSpacer, -1);
+    }
+    // A minus sign, 101 digits, a point and six zeros.
+    const std::string impossible =
+        "-10000000000000000159028911097599180468360808563945281389781327557747838772170381060813"
+        "469985856815104.000000";
+    ASSERT_EQ(impossible.size(), 1u + 101u + 7u);
+    EXPECT_EQ(s.lines, "13\t+\t" + impossible + "\n13\t-\t" + impossible + "\n");
+  }
+}
+
+TEST(MotifScores, UnknownNucleotideScoresLikeC) {
+  Fixture f;
+  const std::vector<MapEntry> entries = {start(true, 9), start(false, 15)};
+  const Scored with_n = score(f, "CCCCNAGNCATGCCATGNTGNCCCCC", entries);
+  Fixture g;
+  const Scored with_c = score(g, "CCCCCAGCCATGCCATGCTGCCCCCC", entries);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    EXPECT_EQ(with_n.entries[k].codonScore, with_c.entries[k].codonScore) << k;
+    EXPECT_EQ(with_n.entries[k].rbsSpacer, with_c.entries[k].rbsSpacer) << k;
+  }
+}
+
+// Width 4 with 2 rows downstream of the start codon: rows 3, 2 over the two
+// nucleotides before it, rows 1, 0 over the two after it.
+Fixture fixed_window() {
+  Fixture f;
+  f.model.RBSS = 4;
+  f.model.RBSL = -2;
+  f.model.RBSD = {1};
+  f.model.RBSM.clear();
+  for (int row = 0; row < 4; ++row)
+    for (int x = 0; x < 4; ++x) f.model.RBSM.push_back(0.1 * (row + 1) + 0.01 * x);
+  f.vectors.noncoding.letter_frequency = {0.1, 0.2, 0.3, 0.4};
+  return f;
+}
+
+TEST(MotifFixedWindow, MatchesHandComputedProducts) {
+  Fixture f = fixed_window();
+  // Direct: C G | ATG at 6..8 | T A.  Reverse: CAT at 13..15 (anchor 15),
+  // upstream 16, 17 = T, G (read as A, C), downstream 12, 11 = C, A (read
+  // as G, T).
+  const std::string seq = "GGGGCGATGTAACCATTGGGGG";
+  const Scored s = score(f, seq, {start(true, 6), start(false, 15)});
+  ASSERT_TRUE(s.ok);
+  const double direct = std::log((0.41 * 0.32) / (0.2 * 0.3) * (0.23 * 0.10) / (0.1 * 0.1));
+  const double reverse = std::log((0.41 * 0.30) / (0.2 * 0.1) * (0.22 * 0.13) / (0.2 * 0.4));
+  EXPECT_NEAR(s.entries[0].codonScore, std::log(0.8) + direct, 1e-12);
+  EXPECT_NEAR(s.entries[1].codonScore, std::log(0.8) + reverse, 1e-12);
+  EXPECT_EQ(s.entries[0].rbsSpacer, kUntouched);
+  EXPECT_EQ(s.entries[1].rbsSpacer, kUntouched);
+}
+
+TEST(MotifFixedWindow, CodingPartOutsideTheSequenceScoresZero) {
+  Fixture f = fixed_window();
+  // n = 12: the direct ATG at 9..11 has no nucleotide after it; the reverse
+  // CAT at 1..3 (anchor 3) one before it. Both pass the upstream window.
+  const Scored s = score(f, "GCATGGGGGATG", {start(true, 9), start(false, 3), start(true, 6)});
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(s.entries[0].codonScore, std::log(0.8));
+  EXPECT_EQ(s.entries[1].codonScore, std::log(0.8));
+  EXPECT_NE(s.entries[2].codonScore, std::log(0.8));  // 9, 10 are inside
+}
+
+TEST(MotifScoreFile, OneLinePerCandidateStartInMapOrder) {
+  Fixture f;
+  const std::string seq = "CCCCCAGCCATGCCATGCTGCCCCCC";  // n = 26
+  const int n = static_cast<int>(seq.size());
+  MapEntry initial_start = start(true, -3);  // border entry at 0
+  MapEntry terminal_start = start(false, n + 2);
+  terminal_start.position = n - 1;
+  MapEntry terminal_end;
+  terminal_end.flags = 0x24;
+  terminal_end.position = n + 3;
+  const Scored s = score(f, seq, {initial_start, start(true, 9), start(false, 15), start(true, 2),
+                                  terminal_start, terminal_end});
+  ASSERT_TRUE(s.ok);
+  const double direct = std::log(site_ratio(0.49, 0.5, 2));
+  const double reverse = std::log(site_ratio(0.49, 0.25, 1));
+  // The start at 2 is outside the window (score 0); the border entries are
+  // no start codons of the sequence.
+  EXPECT_EQ(s.lines, base::format("10\t+\t%f\n16\t-\t%f\n3\t+\t0.000000\n", direct, reverse));
+}
+
+struct BadModel {
+  const char* name;
+  int width, spacers;
+  size_t matrix_values, spacer_values;
+};
+
+class MotifTables : public ::testing::TestWithParam<BadModel> {};
+
+TEST_P(MotifTables, MotifThatDoesNotFitItsSizesIsRefused) {
+  const BadModel& c = GetParam();
+  Fixture f;
+  f.model.RBSS = c.width;
+  f.model.RBSL = c.spacers;
+  f.model.RBSM.assign(c.matrix_values, 0.25);
+  f.model.RBSD.assign(c.spacer_values, 1.0);
+  std::vector<uint8_t> codes = encode(std::string(40, 'A'));
+  sequence::MarkovImage image;
+  ASSERT_TRUE(image.build(codes.data(), 40, 0));
+  MOTIF motif;
+  motif.setUp(codes.data(), 40, &f.model, &f.vectors);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(motif.buildTables());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "error in rbs model\n");
+  std::vector<MapEntry> entries = {start(true, 20)};
+  EXPECT_FALSE(motif.scoreStarts(entries, image, nullptr));
+  motif.release();
+  motif.release();
+}
+
+const BadModel kBadModels[] = {
+    {"MatrixShort", 2, 3, 7, 3},
+    {"SpacersShort", 2, 5, 8, 3},
+    {"FixedRowsBeyondWidth", 2, -3, 8, 1},
+    {"WiderThanWordIndex", 16, 1, 64, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MotifTables, ::testing::ValuesIn(kBadModels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MotifTables, ScoringWithoutTablesFails) {
+  Fixture f;
+  std::vector<uint8_t> codes = encode(std::string(40, 'A'));
+  sequence::MarkovImage image;
+  ASSERT_TRUE(image.build(codes.data(), 40, 0));
+  MOTIF motif;
+  motif.setUp(codes.data(), 40, &f.model, &f.vectors);
+  std::vector<MapEntry> entries = {start(true, 20)};
+  EXPECT_FALSE(motif.scoreStarts(entries, image, nullptr));
+  EXPECT_EQ(entries[0].codonScore, std::log(0.8));  // start scores are still set
+}
+
+}  // namespace
