@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <optional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "evidence/marks_helper.h"
@@ -447,6 +449,59 @@ TEST(Rules, OtherRecordsAndOutOfSequenceSegmentsChangeNothing) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   }
   EXPECT_TRUE(store.plusIds.empty() && store.plusRegions.empty());
+}
+
+}  // namespace
+}  // namespace evidence
+
+namespace evidence {
+namespace {
+
+// Random segments of every kind, strand and coordinate (ends of the
+// sequence, beyond it, near INT32_MAX) on random DNA: the rules never touch
+// anything but start bits, and every key they store is a stop of its strand.
+TEST(Rules, RandomSegmentsOnlyRemoveStarts) {
+  const unsigned seed = 977;
+  std::printf("Rules random seed %u\n", seed);
+  std::mt19937 rng(seed);
+  for (int trial = 0; trial < 100; ++trial) {
+    const int n = std::uniform_int_distribution<int>(0, 300)(rng);
+    std::string dna;
+    for (int i = 0; i < n; ++i) dna.push_back("ACGTN"[std::uniform_int_distribution<int>(0, 4)(rng)]);
+    const std::vector<uint8_t> original = marks_of(dna);
+    std::vector<EvidenceSegment> segments;
+    const int32_t edges[] = {1, 2, 3, n - 2, n - 1, n, n + 1, INT32_MAX - 1, INT32_MAX};
+    for (int i = 0; i < 30; ++i) {
+      EvidenceSegment s;
+      s.kind = static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 8)(rng));
+      s.strand = "+-."[std::uniform_int_distribution<int>(0, 2)(rng)];
+      auto coordinate = [&] {
+        return i % 3 == 0 ? edges[std::uniform_int_distribution<int>(0, 8)(rng)]
+                          : std::uniform_int_distribution<int32_t>(1, n + 5)(rng);
+      };
+      s.start = coordinate();
+      s.end = coordinate();
+      if (s.end < s.start) std::swap(s.start, s.end);
+      segments.push_back(s);
+    }
+    GFFprok store = store_with(segments);
+    std::vector<uint8_t> marks = original;
+    ::testing::internal::CaptureStdout();
+    for (Rule rule :
+         {applyNoncodingRule, applyCutBackRule, collectFragments, collectCodingRegions}) {
+      rule(store, "s", marks.data(), n);
+    }
+    ::testing::internal::GetCapturedStdout();
+    for (int k = 0; k < n; ++k) {
+      const uint8_t removed = static_cast<uint8_t>(original[k] & ~marks[k]);
+      ASSERT_TRUE(marks[k] == 0 || removed == (removed & (kDirStart | kRevStart)))
+          << "trial " << trial << " k " << k;
+      ASSERT_EQ(marks[k] & ~original[k], 0) << "trial " << trial << " k " << k;
+      ASSERT_EQ(marks[k] & (kDirStop | kRevStop), original[k] & (kDirStop | kRevStop));
+    }
+    for (const auto& [key, segment] : store.plusRegions) ASSERT_TRUE(original[key] & kDirStop);
+    for (const auto& [key, segment] : store.minusRegions) ASSERT_TRUE(original[key] & kRevStop);
+  }
 }
 
 }  // namespace
