@@ -1,0 +1,123 @@
+// Times and sizes the per-record preparation of a random genome: Markov
+// image, RBS word tables, codon marks, state map and start scores.
+//
+// Usage: prepare_bench [length] [gc] [seed]   (default 5000000 0.5 1)
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "decoder/motif.h"
+#include "decoder/state_map.h"
+#include "model/model.h"
+#include "model/score_vectors.h"
+#include "sequence/codon_marks.h"
+#include "sequence/markov_image.h"
+
+namespace {
+
+long peak_kib() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
+  std::fclose(f);
+  return kib;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// ATG, GTG, TTG starts and the three stops, on both strands.
+model::CodonFlags bacterial_table() {
+  const auto idx = [](const char* c) {
+    const auto code = [](char x) { return x == 'A' ? 0 : x == 'C' ? 1 : x == 'G' ? 2 : 3; };
+    return static_cast<size_t>(16 * code(c[0]) + 4 * code(c[1]) + code(c[2]));
+  };
+  model::CodonFlags t{};
+  t[idx("ATG")] = 0x20; t[idx("CAT")] = 0x08;
+  t[idx("GTG")] = 0x21; t[idx("CAC")] = 0x09;
+  t[idx("TTG")] = 0x22; t[idx("CAA")] = 0x0A;
+  t[idx("TAA")] = 0x10; t[idx("TTA")] = 0x04;
+  t[idx("TAG")] = 0x10; t[idx("CTA")] = 0x04;
+  t[idx("TGA")] = 0x10; t[idx("TCA")] = 0x04;
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int length = argc > 1 ? std::atoi(argv[1]) : 5000000;
+  const double gc = argc > 2 ? std::atof(argv[2]) : 0.5;
+  const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1u;
+  std::printf("length %d, GC %.2f, seed %u\n", length, gc, seed);
+
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<uint8_t> codes(static_cast<size_t>(length));
+  for (auto& c : codes) {
+    const double r = u(rng);
+    c = r < gc ? (r < gc / 2 ? 1 : 2) : (r < gc + (1 - gc) / 2 ? 0 : 3);
+  }
+  std::vector<uint8_t> codes_as_read = codes;
+  const long base_kib = peak_kib();
+
+  model::MLOAD model;
+  model.RBSS = 6;
+  model.RBSL = 16;
+  model.RBSM.assign(24, 0.25);
+  for (int row = 0; row < 6; ++row) model.RBSM[static_cast<size_t>(row * 4 + 2)] = 0.4;
+  model.RBSD.assign(16, 1.0);
+  model.NDEC = 150;
+  model.log_start = {std::log(0.8), std::log(0.12), std::log(0.08), model::kLogZero};
+  model::ScoreVectors vectors;
+  vectors.noncoding.letter_frequency = {0.25, 0.25, 0.25, 0.25};
+  vectors.coding_letter_frequency = {{{0.25, 0.25, 0.25, 0.25}, {0.25, 0.25, 0.25, 0.25},
+                                      {0.25, 0.25, 0.25, 0.25}}};
+
+  auto t0 = std::chrono::steady_clock::now();
+  decoder::MOTIF motif;
+  motif.setUp(codes.data(), length, &model, &vectors);
+  if (!motif.buildTables()) return 1;
+  const double t_motif = seconds_since(t0);
+
+  t0 = std::chrono::steady_clock::now();
+  sequence::MarkovImage image;
+  if (!image.build(codes.data(), length, 5)) return 1;
+  const double t_image = seconds_since(t0);
+
+  t0 = std::chrono::steady_clock::now();
+  sequence::CodonMarks marks;
+  marks.create(codes.data(), length, bacterial_table());
+  marks.compute();
+  const double t_marks = seconds_since(t0);
+
+  t0 = std::chrono::steady_clock::now();
+  decoder::StateMap map;
+  map.initMap(marks.marks(), marks.marked_count(), &image, length, 90, 0.5);
+  if (!map.createMap('b')) return 1;
+  const double t_map = seconds_since(t0);
+
+  t0 = std::chrono::steady_clock::now();
+  if (!motif.scoreStarts(map.entries, image, nullptr)) return 1;
+  const double t_score = seconds_since(t0);
+  const long peak = peak_kib();
+
+  const double n = length;
+  std::printf("marks %d (%.3f per nt), map entries %d (%.3f per nt)\n", marks.marked_count(),
+              marks.marked_count() / n, map.count(), map.count() / n);
+  std::printf("maxGeneSpan %d, maxNoncodingSpan %d\n", map.maxGeneSpan, map.maxNoncodingSpan);
+  std::printf("bytes per nt: codes 2, image 5, word index 4, work map %.2f (freed), map %.2f\n",
+              16.0 * (marks.marked_count() + 14) / n, sizeof(decoder::MapEntry) * map.count() / n);
+  std::printf("peak RSS above the input: %.2f bytes per nt (%ld KiB -> %ld KiB)\n",
+              (peak - base_kib) * 1024.0 / n, base_kib, peak);
+  std::printf("seconds: motif tables %.3f, image %.3f, marks %.3f, map %.3f, start scores %.3f\n",
+              t_motif, t_image, t_marks, t_map, t_score);
+  return 0;
+}
