@@ -1,0 +1,178 @@
+// The decoder against exhaustive enumeration: on many small random records
+// every parse the map allows is scored by the reference scorer; the decoder's
+// best score must equal the best parse's, its traced genes must be that
+// parse, and re-scoring the traced path must give the decoder's score.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "decoder/best_path.h"
+#include "decoder/random_record.h"
+#include "decoder/reference_scorer.h"
+#include "decoder/viterbi.h"
+
+namespace {
+
+using decoder_test::Gene;
+using decoder_test::Parse;
+using decoder_test::Record;
+using decoder_test::Setting;
+
+#if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
+constexpr int kCases = 300;  // sanitizer and debug builds are slower
+#else
+constexpr int kCases = 3000;
+#endif
+constexpr long kParseLimit = 200000;
+
+bool close(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); }
+
+std::string describe(const Parse& p) {
+  std::string s = p.from_begin ? "begin" : "border";
+  for (const Gene& g : p.genes) {
+    s += " " + std::to_string(g.left) + (g.overlapped ? "=>" : "->") + std::to_string(g.right) + ":" + g.cls;
+  }
+  return s + (p.to_end ? " end" : " border");
+}
+
+struct Outcome {
+  bool enumerated = false;
+  bool unique = false;
+  double best = 0;
+  double decoded = 0;
+  bool single_starts = true;  // every direct ORF has one start
+};
+
+// One random case: build, decode, enumerate, compare.
+Outcome run_case(uint64_t seed, bool overlap) {
+  std::mt19937_64 rng(seed);
+  Record r;
+  const int order = static_cast<int>(rng() % 3);  // 0, 1 or 2
+  const bool three = rng() % 4 == 0;
+  decoder_test::random_model(rng, order, three, r);
+  const int length = std::uniform_int_distribution<int>(18, overlap ? 48 : 56)(rng);
+  const char strands[] = {'b', 'b', 'b', 'd', 'r'};
+  r.strand = strands[rng() % 5];
+  r.evidence_score = rng() % 2 ? 2.5 : 100.0;
+  r.codes.resize(static_cast<size_t>(length));
+  for (uint8_t& c : r.codes) c = (rng() % 50 == 0) ? 4 : static_cast<uint8_t>(rng() % 4);
+  const bool evidence = rng() % 3 == 0;
+  Outcome out;
+  if (!decoder_test::build_record(rng, r, evidence)) {
+    ADD_FAILURE() << "seed " << seed << ": map not built";
+    return out;
+  }
+
+  decoder::Viterbi v;
+  const double x = std::uniform_real_distribution<double>(0.1, 0.9)(rng);
+  v.setDecoder(r.map.entries, r.vectors, r.model, r.image, overlap, x);
+  v.evidenceScore = r.evidence_score;
+  v.shortGeneLength = rng() % 3 == 0 ? 30 : 0;
+  v.threeClass = three;
+  v.runViterbi();
+
+  Setting s;
+  s.map = &r.initial;
+  s.model = &r.model;
+  s.vectors = &r.vectors;
+  s.codes = r.codes;
+  s.overlap = overlap;
+  s.x = x;
+  s.evidence_score = r.evidence_score;
+  s.short_gene = v.shortGeneLength;
+  s.three_class = three;
+
+  for (size_t i = 1; i < r.initial.size(); ++i) {
+    const decoder::MapEntry& e = r.initial[i];
+    int starts = 0;
+    if (e.flags & decoder::kDirEnd) {
+      for (int32_t l = e.link; l != decoder::kNoEntry; l = r.initial[static_cast<size_t>(l)].link) ++starts;
+    }
+    if (starts > 1) out.single_starts = false;
+  }
+
+  double best = -1e300, second = -1e300;
+  Parse argmax;
+  out.enumerated = decoder_test::enumerate_parses(s, kParseLimit, [&](const Parse& p) {
+    Parse scored = p;
+    const double sc = decoder_test::score_parse(s, scored);
+    if (sc > best) {
+      second = best;
+      best = sc;
+      argmax = scored;
+    } else if (sc > second) {
+      second = sc;
+    }
+  });
+  if (!out.enumerated) return out;
+  out.best = best;
+  out.decoded = decoder_test::best_final_score(r.map.entries, length);
+  out.unique = best - second > 1e-7 * std::max(1.0, std::fabs(best));
+
+  // The traced path, re-scored by the reference, gives the decoder's score.
+  Parse traced = decoder_test::traced_parse(r.map.entries, length);
+  const double rescored = decoder_test::score_parse(s, traced);
+  EXPECT_TRUE(close(rescored, out.decoded))
+      << "seed " << seed << ": traced " << describe(traced) << " rescored " << rescored << " decoded " << out.decoded;
+  for (const Gene& g : traced.genes) {
+    EXPECT_EQ(r.map.entries[static_cast<size_t>(g.right)].geneClass, g.cls) << "seed " << seed << " gene end " << g.right;
+  }
+
+  const bool exact = !overlap || out.single_starts;
+  if (exact) {
+    EXPECT_TRUE(close(out.decoded, best)) << "seed " << seed << ": decoded " << out.decoded << " best parse " << best
+                                          << " " << describe(argmax) << " traced " << describe(traced);
+  } else {
+    // With several starts per ORF the overlap term follows the best start
+    // into each gene end only; the decoder can then only fall short.
+    EXPECT_LE(out.decoded, best + 1e-9 * std::max(1.0, std::fabs(best))) << "seed " << seed;
+  }
+  if (exact && out.unique) {
+    EXPECT_EQ(describe(traced), describe(argmax)) << "seed " << seed;
+    // The gene list of the traceback shows the same genes.
+    decoder::BestPath bp;
+    bp.initBestPath(r.map.entries, r.image, length, r.model, r.model);
+    int counter = 0;
+    bp.buildGeneList(nullptr, counter);
+    EXPECT_EQ(static_cast<int>(bp.genes.size()), static_cast<int>(argmax.genes.size())) << "seed " << seed;
+    EXPECT_EQ(counter, static_cast<int>(argmax.genes.size()));
+    auto g = argmax.genes.begin();
+    for (const decoder::bestType& rec : bp.genes) {
+      if (g == argmax.genes.end()) break;
+      const decoder::MapEntry& right = r.initial[static_cast<size_t>(g->right)];
+      EXPECT_EQ(rec.strand, (right.flags & decoder::kDirEnd) ? '+' : '-') << "seed " << seed;
+      EXPECT_EQ(rec.geneClass, g->cls) << "seed " << seed;
+      ++g;
+    }
+  }
+  return out;
+}
+
+void run_many(uint64_t first_seed, bool overlap) {
+  int enumerated = 0, unique = 0, exact = 0;
+  for (int i = 0; i < kCases; ++i) {
+    const uint64_t seed = first_seed + static_cast<uint64_t>(i);
+    const Outcome o = run_case(seed, overlap);
+    enumerated += o.enumerated;
+    unique += o.enumerated && o.unique;
+    exact += o.enumerated && (!overlap || o.single_starts);
+    if (::testing::Test::HasFailure()) {
+      std::printf("first failing seed %llu\n", static_cast<unsigned long long>(seed));
+      return;
+    }
+  }
+  std::printf("seeds %llu..%llu: %d enumerated, %d with a unique best parse, %d checked for equality\n",
+              static_cast<unsigned long long>(first_seed),
+              static_cast<unsigned long long>(first_seed + kCases - 1), enumerated, unique, exact);
+  EXPECT_GT(enumerated, kCases * 9 / 10);
+  EXPECT_GT(exact, enumerated / 4);
+}
+
+TEST(ViterbiOracle, MatchesBestParseWithoutOverlaps) { run_many(1000, false); }
+
+TEST(ViterbiOracle, MatchesBestParseWithOverlaps) { run_many(500000, true); }
+
+}  // namespace

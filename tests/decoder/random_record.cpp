@@ -1,0 +1,99 @@
+// Random records for the decoder tests.
+#include "decoder/random_record.h"
+
+#include <cmath>
+
+#include "model/validation.h"
+#include "sequence/codon_marks.h"
+
+namespace decoder_test {
+
+namespace {
+
+double uniform(std::mt19937_64& rng, double lo, double hi) {
+  return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+std::vector<double> random_logs(std::mt19937_64& rng, size_t n, double lo, double hi) {
+  std::vector<double> v(n);
+  for (double& x : v) x = uniform(rng, lo, hi);
+  return v;
+}
+
+}  // namespace
+
+void random_model(std::mt19937_64& rng, int order, bool three_class, Record& r) {
+  model::MLOAD& m = r.model;
+  m.ORDM = order;
+  m.MINC = std::uniform_int_distribution<int>(9, 15)(rng);
+  m.MAXN = std::uniform_int_distribution<int>(8, 30)(rng);
+  m.CD1P = std::log(uniform(rng, 0.2, 0.8));
+  m.CD2P = std::log(uniform(rng, 0.2, 0.8));
+  m.ATG_ = 0.8;
+  m.GTG_ = rng() % 2 ? 0.1 : 0;
+  m.TTG_ = rng() % 2 ? 0.1 : 0;
+  m.TAA_ = 0.5;
+  m.TAG_ = rng() % 2 ? 0.2 : 0;
+  m.TGA_ = 0.3;
+  m.codon_flags = model::make_codon_flags(m);
+  m.has_codon_flags = true;
+  const size_t span = 200;
+  m.coding_length = random_logs(rng, span, -9, -1);
+  m.partial_coding_length = random_logs(rng, span, -9, -1);
+  m.noncoding_length = random_logs(rng, span, -6, -0.5);
+  m.noncoding_length[0] = model::kLogZero;
+
+  model::ScoreVectors& v = r.vectors;
+  v.order = order;
+  v.word_count = model::word_count(order);
+  const size_t k1 = static_cast<size_t>(v.word_count) + 1;
+  v.has_class3 = three_class;
+  for (int c = 0; c < (three_class ? 3 : 2); ++c) {
+    for (auto& slot : v.coding[static_cast<size_t>(c)].slot) slot = random_logs(rng, k1, -2.5, -0.2);
+  }
+  v.noncoding.conditional = random_logs(rng, k1, -2.5, -0.2);
+  v.noncoding.joint.clear();
+  for (int j = 0; j <= order; ++j) {
+    v.noncoding.joint.push_back(random_logs(rng, static_cast<size_t>(model::word_count(j)) + 1, -2.5 * (j + 1), -0.2));
+  }
+}
+
+bool build_record(std::mt19937_64& rng, Record& r, bool evidence) {
+  const int L = static_cast<int>(r.codes.size());
+  if (!r.image.build(r.codes.data(), L, r.model.ORDM)) return false;
+  r.marks = r.codes;
+  sequence::CodonMarks cm;
+  cm.create(r.marks.data(), L, r.model.codon_flags);
+  cm.compute();
+  const double p = uniform(rng, 0.1, 0.9);
+  r.map.initMap(r.marks.data(), cm.marked_count(), &r.image, L, r.model.MINC, p);
+  r.map.evidenceScore = r.evidence_score;
+  if (!r.map.createMap(r.strand)) return false;
+  for (decoder::MapEntry& e : r.map.entries) {
+    e.codonScore = uniform(rng, -3, 0);
+    if (evidence && (e.flags & (decoder::kDirEnd | decoder::kRevEnd)) && rng() % 6 == 0) {
+      e.evidenceMark = 1;
+      // After compaction: the evidence score itself (no stored value) or a
+      // stored value plus the evidence score.
+      e.evidenceValue = rng() % 2 ? r.evidence_score : r.evidence_score + uniform(rng, -20, 20);
+    }
+  }
+  r.initial = r.map.entries;
+  return true;
+}
+
+std::vector<uint8_t> codes_of(const std::string& dna) {
+  std::vector<uint8_t> out;
+  for (char ch : dna) {
+    switch (ch) {
+      case 'A': out.push_back(0); break;
+      case 'C': out.push_back(1); break;
+      case 'G': out.push_back(2); break;
+      case 'T': out.push_back(3); break;
+      default: out.push_back(4); break;
+    }
+  }
+  return out;
+}
+
+}  // namespace decoder_test
