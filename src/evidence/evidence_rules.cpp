@@ -110,8 +110,7 @@ std::optional<int32_t> check_minus(MarkEditor& marks, const EvidenceSegment& seg
 }  // namespace
 
 std::optional<int32_t> checkSegment(MarkEditor& marks, const std::string& seqid,
-                                    const EvidenceSegment& segment, char strand,
-                                    CodonScope scope) {
+                                    const EvidenceSegment& segment, char strand, CodonScope scope) {
   const int64_t a = int64_t{segment.start} - 1;
   const int64_t b = int64_t{segment.end} - 1;
   const int64_t hi = scope == CodonScope::FirstCodon ? a + 2 : b;
@@ -200,8 +199,8 @@ void collectCodingRegions(GFFprok& store, const std::string& id, uint8_t* marks,
       if (inserted || stored->second.kind == kKindFragment) continue;
       // Plus strand: the region starting farther upstream wins. Minus strand:
       // only a region lying wholly upstream of (above) the stored one wins.
-      const bool replace = plus ? segment.start < stored->second.start
-                                : segment.start > stored->second.end;
+      const bool replace =
+          plus ? segment.start < stored->second.start : segment.start > stored->second.end;
       if (replace) stored->second = segment;
     }
   }

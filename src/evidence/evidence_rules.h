@@ -53,7 +53,6 @@ enum class CodonScope : uint8_t {
 // or further upstream. On failure prints one warning (stdout) with seqid,
 // start, end and strand, changes no mark and returns nullopt.
 std::optional<int32_t> checkSegment(MarkEditor& marks, const std::string& seqid,
-                                    const EvidenceSegment& segment, char strand,
-                                    CodonScope scope);
+                                    const EvidenceSegment& segment, char strand, CodonScope scope);
 
 }  // namespace evidence

@@ -110,7 +110,8 @@ bool GFF::parseLine(const std::string& line, EvidenceRecord& record) const {
     return false;
   }
   record.score = parse_score(column[5]);
-  if (column[6].size() != 1 || (column[6][0] != '+' && column[6][0] != '-' && column[6][0] != '.')) {
+  if (column[6].size() != 1 ||
+      (column[6][0] != '+' && column[6][0] != '-' && column[6][0] != '.')) {
     reject(msg::kBadStrand, line);
     return false;
   }

@@ -49,11 +49,11 @@ class GFFprok : public GFF {
   std::map<std::string, std::vector<EvidenceSegment>> segmentsBySequence;
   std::map<std::string, uint8_t> kindTable;  // feature type -> kind code
   std::string currentId;                     // name of the record being analysed
-  RegionMap plusRegions;   // plus-strand regions, keyed by stop mark index
-  RegionMap minusRegions;  // minus-strand regions
-  IdMap plusIds;           // plus-strand ids
-  IdMap minusIds;          // minus-strand ids
-  bool listing = false;    // copy of the verbose setting (-v, -V)
+  RegionMap plusRegions;                     // plus-strand regions, keyed by stop mark index
+  RegionMap minusRegions;                    // minus-strand regions
+  IdMap plusIds;                             // plus-strand ids
+  IdMap minusIds;                            // minus-strand ids
+  bool listing = false;                      // copy of the verbose setting (-v, -V)
 };
 
 }  // namespace evidence

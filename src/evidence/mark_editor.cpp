@@ -66,8 +66,8 @@ int64_t MarkEditor::prevDirCodon(int64_t k) {
   if (k < 0) return kNone;
   Chain& chain = dir_[frameOf(k)];
   // Slot i stands for pos[i - 1]: the slot of the last position <= k.
-  const auto slot = static_cast<int32_t>(
-      std::upper_bound(chain.pos.begin(), chain.pos.end(), k) - chain.pos.begin());
+  const auto slot = static_cast<int32_t>(std::upper_bound(chain.pos.begin(), chain.pos.end(), k) -
+                                         chain.pos.begin());
   const int32_t root = findRoot(chain.next, slot);
   return root == 0 ? kNone : chain.pos[root - 1];
 }
@@ -76,8 +76,8 @@ int64_t MarkEditor::nextRevCodon(int64_t k) {
   if (k >= n_) return kNone;
   Chain& chain = rev_[frameOf(k)];
   // Slot i stands for pos[i]: the slot of the first position >= k.
-  const auto slot = static_cast<int32_t>(
-      std::lower_bound(chain.pos.begin(), chain.pos.end(), k) - chain.pos.begin());
+  const auto slot = static_cast<int32_t>(std::lower_bound(chain.pos.begin(), chain.pos.end(), k) -
+                                         chain.pos.begin());
   const int32_t root = findRoot(chain.next, slot);
   return root == static_cast<int32_t>(chain.pos.size()) ? kNone : chain.pos[root];
 }
@@ -131,8 +131,8 @@ void MarkEditor::removeStart(int64_t k, uint8_t bit, uint8_t stop_bit) {
   if (m & stop_bit) return;  // still a stop codon of this strand: stays in the chain
   const bool plus = bit == model::kDirStart;
   Chain& chain = plus ? dir_[frameOf(k)] : rev_[frameOf(k)];
-  const auto i = static_cast<int32_t>(
-      std::lower_bound(chain.pos.begin(), chain.pos.end(), k) - chain.pos.begin());
+  const auto i = static_cast<int32_t>(std::lower_bound(chain.pos.begin(), chain.pos.end(), k) -
+                                      chain.pos.begin());
   // Plus chains skip downwards (slot i + 1 -> i), minus chains upwards.
   if (plus) {
     chain.next[i + 1] = i;

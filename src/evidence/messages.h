@@ -14,7 +14,8 @@ constexpr const char* kLineStartsWithTab = "ignored GFF line; line starts with T
 constexpr const char* kNineFields = "ignored GFF line; 9 TAB delimited fields are expected";
 constexpr const char* kStartBelowOne = "ignored GFF line; start position less then 1";
 constexpr const char* kEndBelowOne = "ignored GFF line; end position less then 1";
-constexpr const char* kEndBeforeStart = "ignored GFF line; end position is less than start position";
+constexpr const char* kEndBeforeStart =
+    "ignored GFF line; end position is less than start position";
 constexpr const char* kBadStrand = "ignored GFF line; unexpected value for strand";
 constexpr const char* kBadPhase = "ignored GFF line; unexpected value for phase";
 constexpr const char* kUnsupportedType = "ignored GFF line; unsupported type found on line: %lld\n";
@@ -24,7 +25,8 @@ constexpr const char* kLinesInFile = "GFF lines in file: %lld\n";
 constexpr const char* kLinesSelected = "GFF lines selected: %lld\n";
 
 // Store (log).
-constexpr const char* kStrandRequired = "GFF record ignored, strand must be defined for this feature\n";
+constexpr const char* kStrandRequired =
+    "GFF record ignored, strand must be defined for this feature\n";
 constexpr const char* kOutOfSequence = "GFF record ignored, end position is out of sequence\n";
 
 // Rules (stdout). Segment warnings take seqid, start, end (1-based) and strand.

@@ -28,8 +28,9 @@ struct EvidenceSegment {
   double score = 0;              // column 6; "." gives 0
 };
 
-// Keyed by the 0-based mark index of a stop codon (Part of the store's
-// per-sequence results): one stored segment, or the ids of the segments.
+// The store's per-record results, keyed by the 0-based mark index of a stop
+// codon (plus strand: the stop's last nucleotide; minus strand: its highest
+// nucleotide): one stored segment, or the ids of all segments with that stop.
 using RegionMap = std::map<int32_t, EvidenceSegment>;
 using IdMap = std::map<int32_t, std::vector<std::string>>;
 

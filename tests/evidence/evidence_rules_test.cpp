@@ -66,11 +66,11 @@ TEST(NoncodingRule, ClearsStartsRunningIntoTheRegion) {
   for (int f = 0; f < 3; ++f) d.put("TAA", f);
   for (int f = 0; f < 3; ++f) cleared.push_back(d.put("ATG", f));
   d.fill(4);
-  const int region_start = d.size() + 1;    // 1-based
-  cleared.push_back(d.append("ATG"));       // the region's first codon
-  d.filler = 'C';                           // minus-strand part
+  const int region_start = d.size() + 1;  // 1-based
+  cleared.push_back(d.append("ATG"));     // the region's first codon
+  d.filler = 'C';                         // minus-strand part
   d.fill(6);
-  const int inner_rev = d.put("CAT", 0);    // inside, no stop below it inside
+  const int inner_rev = d.put("CAT", 0);  // inside, no stop below it inside
   d.fill(6);
   const int region_end = d.size();
   Ints kept_rev = {inner_rev};
@@ -108,7 +108,7 @@ TEST(NoncodingRule, AlsoCutsBackInsideTheRegion) {
 }
 
 TEST(CutBackRule, RemovesStartsWhoseStopLiesInside) {
-  DnaBuilder d;  // plus strand: G filler
+  DnaBuilder d;                         // plus strand: G filler
   const int outside = d.put("ATG", 2);  // its stop lies inside; it starts outside
   d.fill(3);
   const int region_start = d.size() + 1;
@@ -116,8 +116,8 @@ TEST(CutBackRule, RemovesStartsWhoseStopLiesInside) {
   d.put("TAA", 2);
   const int inner0 = d.put("ATG", 0);
   d.put("TAA", 0);
-  const int open1 = d.put("ATG", 1);    // frame 1 stop only after the region
-  d.filler = 'C';                       // minus strand
+  const int open1 = d.put("ATG", 1);  // frame 1 stop only after the region
+  d.filler = 'C';                     // minus strand
   d.fill(3);
   d.put("TTA", 0);
   const int rev_inner = d.put("CAT", 0);
@@ -152,9 +152,9 @@ TEST(CutBackRule, ContradictingCoordinatesChangeNothing) {
     r.end = end;
     GFFprok store = store_with({r});
     std::vector<uint8_t> marks = original;
-    EXPECT_EQ(run(applyCutBackRule, store, marks), "warning: contradicting external data: " +
-                                                       std::to_string(start) + " " +
-                                                       std::to_string(end) + "\n");
+    EXPECT_EQ(run(applyCutBackRule, store, marks),
+              "warning: contradicting external data: " + std::to_string(start) + " " +
+                  std::to_string(end) + "\n");
     EXPECT_EQ(marks, original);
   }
 }
@@ -220,12 +220,18 @@ TEST(SegmentCheck, PlusStrand) {
   }();
   const Case cases[] = {
       {"Exact", codons(kKindCoding, '+', fx.a2, fx.sa), fx.sa, "", {fx.a1, fx.a2, fx.b1, fx.e1}},
-      {"LastCodonNotStopIsExtended", codons(kKindCoding, '+', fx.a2, fx.sa - 6), fx.sa, "",
+      {"LastCodonNotStopIsExtended",
+       codons(kKindCoding, '+', fx.a2, fx.sa - 6),
+       fx.sa,
+       "",
        {fx.a1, fx.a2, fx.b1, fx.e1}},
-      {"NearestStartUpstream", codons(kKindCoding, '+', fx.a2 + 3, fx.sa), fx.sa, "",
+      {"NearestStartUpstream",
+       codons(kKindCoding, '+', fx.a2 + 3, fx.sa),
+       fx.sa,
+       "",
        {fx.a1, fx.a2, fx.b1, fx.e1}},
-      {"StopBlocksUpstreamSoFirstStartInside", codons(kKindCoding, '+', fx.sa + 3, fx.sb),
-       fx.sb, "", all},
+      {"StopBlocksUpstreamSoFirstStartInside", codons(kKindCoding, '+', fx.sa + 3, fx.sb), fx.sb,
+       "", all},
       {"NotDivisibleByThree", odd, std::nullopt,
        warning("Length of coding sequence is not divisible by three: ", odd, '+'), all},
       {"InternalStop", codons(kKindCoding, '+', fx.a1, fx.sb), std::nullopt,
@@ -237,8 +243,7 @@ TEST(SegmentCheck, PlusStrand) {
        warning("Start codon was not found: ", codons(kKindCoding, '+', fx.sb + 3, fx.sc), '+'),
        all},
       {"StopNotFound", codons(kKindCoding, '+', fx.e1, fx.e1 + 6), std::nullopt,
-       warning("Stop codon was not found: ", codons(kKindCoding, '+', fx.e1, fx.e1 + 6), '+'),
-       all},
+       warning("Stop codon was not found: ", codons(kKindCoding, '+', fx.e1, fx.e1 + 6), '+'), all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,12 +303,21 @@ TEST(SegmentCheck, MinusStrand) {
   const EvidenceSegment internal = codons(kKindCoding, '-', fx.sa - 6, fx.a2);
   const Case cases[] = {
       {"Exact", codons(kKindCoding, '-', fx.sa, fx.a2), fx.sa, "", {fx.a2, fx.a1, fx.x}},
-      {"LowestCodonNotStopIsExtended", codons(kKindCoding, '-', fx.sa + 3, fx.a2), fx.sa, "",
+      {"LowestCodonNotStopIsExtended",
+       codons(kKindCoding, '-', fx.sa + 3, fx.a2),
+       fx.sa,
+       "",
        {fx.a2, fx.a1, fx.x}},
-      {"NearestStartUpstream", codons(kKindCoding, '-', fx.sa, fx.a2 + 3), fx.sa, "",
+      {"NearestStartUpstream",
+       codons(kKindCoding, '-', fx.sa, fx.a2 + 3),
+       fx.sa,
+       "",
        {fx.a1, fx.x}},
-      {"StopBlocksUpstreamSoFirstStartInside", codons(kKindCoding, '-', fx.sa, fx.u - 3), fx.sa,
-       "", {fx.a1, fx.x}},
+      {"StopBlocksUpstreamSoFirstStartInside",
+       codons(kKindCoding, '-', fx.sa, fx.u - 3),
+       fx.sa,
+       "",
+       {fx.a1, fx.x}},
       {"InternalStop", internal, std::nullopt,
        "Warning, segment was ignored. Internal stop codon was found at position " +
            std::to_string(fx.sa + 1) + " for " + warning("", internal, '-').substr(30),
@@ -312,8 +326,7 @@ TEST(SegmentCheck, MinusStrand) {
        warning("Start codon was not found: ", codons(kKindCoding, '-', fx.u + 3, fx.w - 3), '-'),
        all},
       {"StopNotFound", codons(kKindCoding, '-', fx.x - 3, fx.x), std::nullopt,
-       warning("Stop codon was not found: ", codons(kKindCoding, '-', fx.x - 3, fx.x), '-'),
-       all},
+       warning("Stop codon was not found: ", codons(kKindCoding, '-', fx.x - 3, fx.x), '-'), all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,10 +370,12 @@ TEST(CollectFragments, EachEndFindsItsStop) {
   // fails and nothing is stored.
   EvidenceSegment shifted = codons(kKindFragment, '+', fx.a3, fx.sb + 1, "fs");
   const Case cases[] = {
-      {"NeitherStartNorStop", codons(kKindFragment, '+', fx.a2 + 3, fx.sa - 3, "f"),
+      {"NeitherStartNorStop",
+       codons(kKindFragment, '+', fx.a2 + 3, fx.sa - 3, "f"),
        {{fx.sa, {"f"}}}},
       {"EndsOnItsStopCodon", codons(kKindFragment, '+', fx.a3 + 3, fx.sa, "f"), {{fx.sa, {"f"}}}},
-      {"SpansTwoOrfs", codons(kKindFragment, '+', fx.a2, fx.sb, "f2"),
+      {"SpansTwoOrfs",
+       codons(kKindFragment, '+', fx.a2, fx.sb, "f2"),
        {{fx.sa, {"f2"}}, {fx.sb, {"f2"}}}},
       {"FrameShiftWithoutSecondStop", shifted, {}},
   };
@@ -370,7 +385,7 @@ TEST(CollectFragments, EachEndFindsItsStop) {
     GFFprok store = store_with({c.segment});
     const std::string out = run(collectFragments, store, marks);
     std::vector<std::pair<int, std::vector<std::string>>> ids(store.plusIds.begin(),
-                                                                store.plusIds.end());
+                                                              store.plusIds.end());
     EXPECT_EQ(ids, c.ids) << out;
     EXPECT_EQ(store.plusRegions.size(), c.ids.size());
     for (const auto& [key, segment] : store.plusRegions) EXPECT_EQ(segment.id, c.segment.id);
@@ -467,7 +482,8 @@ TEST(Rules, RandomSegmentsOnlyRemoveStarts) {
   for (int trial = 0; trial < 100; ++trial) {
     const int n = std::uniform_int_distribution<int>(0, 300)(rng);
     std::string dna;
-    for (int i = 0; i < n; ++i) dna.push_back("ACGTN"[std::uniform_int_distribution<int>(0, 4)(rng)]);
+    for (int i = 0; i < n; ++i)
+      dna.push_back("ACGTN"[std::uniform_int_distribution<int>(0, 4)(rng)]);
     const std::vector<uint8_t> original = marks_of(dna);
     std::vector<EvidenceSegment> segments;
     const int32_t edges[] = {1, 2, 3, n - 2, n - 1, n, n + 1, INT32_MAX - 1, INT32_MAX};

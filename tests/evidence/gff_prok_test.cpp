@@ -44,7 +44,8 @@ TEST(BuildSegments, StrandlessCodingKindsDroppedOthersKept) {
   load(store, text);
 
   std::string dropped;
-  for (int i = 0; i < 4; ++i) dropped += "GFF record ignored, strand must be defined for this feature\n";
+  for (int i = 0; i < 4; ++i)
+    dropped += "GFF record ignored, strand must be defined for this feature\n";
   EXPECT_EQ(capture.text(), "GFF lines in file: 8\nGFF lines selected: 8\n" + dropped);
   const auto* segments = store.lookUpSegments("s");
   ASSERT_NE(segments, nullptr);

@@ -54,8 +54,7 @@ const RejectCase kRejectCases[] = {
     {"StartZero", "seq\tsrc\tC\t0\t9" + kTail, "ignored GFF line; start position less then 1"},
     {"StartNotANumber", "seq\tsrc\tC\tabc\t9" + kTail,
      "ignored GFF line; start position less then 1"},
-    {"StartNegative", "seq\tsrc\tC\t-5\t9" + kTail,
-     "ignored GFF line; start position less then 1"},
+    {"StartNegative", "seq\tsrc\tC\t-5\t9" + kTail, "ignored GFF line; start position less then 1"},
     {"StartHugeNegative", "seq\tsrc\tC\t-99999999999\t9" + kTail,
      "ignored GFF line; start position less then 1"},
     {"EndZero", "seq\tsrc\tC\t1\t0" + kTail, "ignored GFF line; end position less then 1"},
@@ -94,8 +93,8 @@ TEST(ParseLine, AcceptedColumns) {
       {"Plain", "chr\tsrc\tc\t10\t99\t2.5\t-\t.\tID=x;Note=y z", "chr", "src", "c", 10, 99, 2.5,
        '-', '.', "ID=x;Note=y z"},
       // An empty column vanishes: nine values still fill nine columns.
-      {"AdjacentTabs", "chr\t\tsrc\t\tN\t5\t5\t.\t.\t2\tnote", "chr", "src", "N", 5, 5, 0, '.',
-       '2', "note"},
+      {"AdjacentTabs", "chr\t\tsrc\t\tN\t5\t5\t.\t.\t2\tnote", "chr", "src", "N", 5, 5, 0, '.', '2',
+       "note"},
       // Coordinates read like strtol: blanks, sign, leading digits.
       {"CoordinateForms", "chr\tsrc\tM\t +7\t12abc\tjunk\t+\t1\ta", "chr", "src", "M", 7, 12, 0,
        '+', '1', "a"},
@@ -130,7 +129,8 @@ TEST(ExtractId, AttributeForms) {
       {"id=lower", ""},
       {"ID=first;ID=second", "first"},
   };
-  for (const auto& [attributes, id] : cases) EXPECT_EQ(GFF::extractId(attributes), id) << attributes;
+  for (const auto& [attributes, id] : cases)
+    EXPECT_EQ(GFF::extractId(attributes), id) << attributes;
 }
 
 const std::string kMixed = std::string(ORFWISE_TEST_DATA) + "/evidence/mixed.gff";

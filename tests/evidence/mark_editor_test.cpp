@@ -68,8 +68,17 @@ struct PlainWalks {
 
 std::vector<uint8_t> random_marks(std::mt19937& rng, int n) {
   // Mostly empty, like real sequence; some bytes carry bits of both strands.
-  const uint8_t kinds[] = {0, 0, 0, 0, kDirStart, kDirStart | 1, kDirStop, kRevStart, kRevStop,
-                           kDirStart | kRevStop, kRevStart | kDirStop};
+  const uint8_t kinds[] = {0,
+                           0,
+                           0,
+                           0,
+                           kDirStart,
+                           kDirStart | 1,
+                           kDirStop,
+                           kRevStart,
+                           kRevStop,
+                           kDirStart | kRevStop,
+                           kRevStart | kDirStop};
   std::uniform_int_distribution<int> pick(0, sizeof kinds - 1);
   std::vector<uint8_t> m(static_cast<size_t>(n), 0);
   for (int k = 2; k < n; ++k) {
@@ -93,16 +102,30 @@ TEST(MarkEditor, AgreesWithPlainWalks) {
     std::uniform_int_distribution<int> op(0, 8);
     for (int step = 0; step < 300; ++step) {
       const int64_t k = index(rng), k2 = index(rng);
-      SCOPED_TRACE(testing::Message() << "trial " << trial << " step " << step << " k " << k
-                                      << " k2 " << k2);
+      SCOPED_TRACE(testing::Message()
+                   << "trial " << trial << " step " << step << " k " << k << " k2 " << k2);
       switch (op(rng)) {
-        case 0: ASSERT_EQ(editor.prevDirCodon(k), plain.prevDirCodon(k)); break;
-        case 1: ASSERT_EQ(editor.nextRevCodon(k), plain.nextRevCodon(k)); break;
-        case 2: ASSERT_EQ(editor.firstDirStop(k, k2), plain.first(k, k2, kDirStop)); break;
-        case 3: ASSERT_EQ(editor.firstRevStop(k, k2), plain.first(k, k2, kRevStop)); break;
-        case 4: ASSERT_EQ(editor.lastRevStop(k, k2), plain.last(k, k2, kRevStop)); break;
-        case 5: ASSERT_EQ(editor.firstDirStart(k, k2), plain.first(k, k2, kDirStart)); break;
-        case 6: ASSERT_EQ(editor.lastRevStart(k, k2), plain.last(k, k2, kRevStart)); break;
+        case 0:
+          ASSERT_EQ(editor.prevDirCodon(k), plain.prevDirCodon(k));
+          break;
+        case 1:
+          ASSERT_EQ(editor.nextRevCodon(k), plain.nextRevCodon(k));
+          break;
+        case 2:
+          ASSERT_EQ(editor.firstDirStop(k, k2), plain.first(k, k2, kDirStop));
+          break;
+        case 3:
+          ASSERT_EQ(editor.firstRevStop(k, k2), plain.first(k, k2, kRevStop));
+          break;
+        case 4:
+          ASSERT_EQ(editor.lastRevStop(k, k2), plain.last(k, k2, kRevStop));
+          break;
+        case 5:
+          ASSERT_EQ(editor.firstDirStart(k, k2), plain.first(k, k2, kDirStart));
+          break;
+        case 6:
+          ASSERT_EQ(editor.lastRevStart(k, k2), plain.last(k, k2, kRevStart));
+          break;
         case 7:
           ASSERT_EQ(editor.clearDirStartsDown(k, k2 - 20), plain.clearDown(k, k2 - 20));
           break;
@@ -122,10 +145,10 @@ TEST(MarkEditor, ClearedByteWithoutCodonBitsBecomesZero) {
     uint8_t after;
   };
   const Case cases[] = {
-      {0x40 | kDirStart | 2, true, 0},                 // TTG: frame and kind bits go too
-      {0x80 | kRevStart | 1, false, 0},                // reverse CAC
+      {0x40 | kDirStart | 2, true, 0},                       // TTG: frame and kind bits go too
+      {0x80 | kRevStart | 1, false, 0},                      // reverse CAC
       {0xC0 | kDirStart | kRevStop, true, 0xC0 | kRevStop},  // still a reverse stop
-      {0x40 | kDirStop, true, 0x40 | kDirStop},        // no start bit: unchanged
+      {0x40 | kDirStop, true, 0x40 | kDirStop},              // no start bit: unchanged
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> marks = {0, 0, c.before};
