@@ -2,6 +2,7 @@
 // image, RBS word tables, codon marks, state map and start scores.
 //
 // Usage: prepare_bench [length] [gc] [seed]   (default 5000000 0.5 1)
+//        prepare_bench --fasta FILE            (first record of FILE)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -52,19 +53,54 @@ model::CodonFlags bacterial_table() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int length = argc > 1 ? std::atoi(argv[1]) : 5000000;
-  const double gc = argc > 2 ? std::atof(argv[2]) : 0.5;
-  const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1u;
-  std::printf("length %d, GC %.2f, seed %u\n", length, gc, seed);
-
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(0, 1);
-  std::vector<uint8_t> codes(static_cast<size_t>(length));
-  for (auto& c : codes) {
-    const double r = u(rng);
-    c = r < gc ? (r < gc / 2 ? 1 : 2) : (r < gc + (1 - gc) / 2 ? 0 : 3);
+// Letters of the first FASTA record as nucleotide codes.
+std::vector<uint8_t> read_first_record(const char* name) {
+  std::vector<uint8_t> codes;
+  std::FILE* f = std::fopen(name, "r");
+  if (!f) return codes;
+  char line[4096];
+  int records = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (line[0] == '>') {
+      if (++records > 1) break;
+      continue;
+    }
+    for (const char* p = line; *p; ++p) {
+      switch (*p) {
+        case 'A': case 'a': codes.push_back(0); break;
+        case 'C': case 'c': codes.push_back(1); break;
+        case 'G': case 'g': codes.push_back(2); break;
+        case 'T': case 't': codes.push_back(3); break;
+        default:
+          if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) codes.push_back(4);
+      }
+    }
   }
+  std::fclose(f);
+  return codes;
+}
+
+int main(int argc, char** argv) {
+  std::vector<uint8_t> codes;
+  if (argc > 2 && std::strcmp(argv[1], "--fasta") == 0) {
+    codes = read_first_record(argv[2]);
+    std::printf("%s: first record\n", argv[2]);
+  } else {
+    const int n = argc > 1 ? std::atoi(argv[1]) : 5000000;
+    const double gc = argc > 2 ? std::atof(argv[2]) : 0.5;
+    const unsigned seed = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1u;
+    std::printf("random, GC %.2f, seed %u\n", gc, seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    codes.resize(static_cast<size_t>(n < 0 ? 0 : n));
+    for (auto& c : codes) {
+      const double r = u(rng);
+      c = r < gc ? (r < gc / 2 ? 1 : 2) : (r < gc + (1 - gc) / 2 ? 0 : 3);
+    }
+  }
+  const int length = static_cast<int>(codes.size());
+  std::printf("length %d\n", length);
+  if (length == 0) return 1;
   std::vector<uint8_t> codes_as_read = codes;
   const long base_kib = peak_kib();
 
