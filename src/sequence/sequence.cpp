@@ -19,6 +19,12 @@ namespace {
 constexpr size_t kBufferSize = size_t{1} << 20;  // bytes read from the file at a time
 constexpr const char* kBuiltInDefline = ">empty-fasta-def-line";
 
+// Bits of the byte classes (see SEQUENCE::byte_class_).
+constexpr uint8_t kLetterBit = 0x10;
+constexpr uint8_t kRBit = 0x20;
+constexpr uint8_t kYBit = 0x40;
+constexpr uint8_t kCodeBits = 0x0F;
+
 constexpr std::array<uint8_t, kGapEdge> edge_codes(const char (&text)[kGapEdge + 1]) {
   constexpr LetterTable table = make_letter_table();
   std::array<uint8_t, kGapEdge> out{};
@@ -36,10 +42,9 @@ constexpr auto kGapRightEdge = edge_codes("TTACTTACTTACGATGGATGGATG");
 void rewrite_gaps(uint8_t* codes, int32_t length) {
   int32_t i = 0;
   while (i < length) {
-    if (codes[i] != kCodeUnknown) {
-      ++i;
-      continue;
-    }
+    const void* unknown = std::memchr(codes + i, kCodeUnknown, static_cast<size_t>(length - i));
+    if (unknown == nullptr) return;
+    i = static_cast<int32_t>(static_cast<const uint8_t*>(unknown) - codes);
     int32_t j = i;
     while (j < length && codes[j] == kCodeUnknown) ++j;
     if (j - i >= kGapMinRun) {
@@ -90,6 +95,14 @@ SEQUENCE::~SEQUENCE() = default;
 
 bool SEQUENCE::open_input(const std::string& file_name) {
   letter_table_ = make_letter_table();
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<unsigned char>(c);
+    uint8_t k = 0;
+    if (is_ascii_letter(byte)) k = static_cast<uint8_t>(kLetterBit | letter_table_[byte]);
+    if (byte == 'R' || byte == 'r') k |= kRBit;
+    if (byte == 'Y' || byte == 'y') k |= kYBit;
+    byte_class_[byte] = k;
+  }
   input_.reset();
   file_name_ = file_name;
   pending_defline_.clear();
@@ -159,7 +172,6 @@ void SEQUENCE::clear_record() {
   y_positions_.clear();
   length_ = 0;
   gc_ = 0;
-  std::fill(std::begin(base_counts_), std::end(base_counts_), 0);
 }
 
 // Appends the letters of [first, last) to the codes; may throw bad_alloc.
@@ -169,28 +181,57 @@ void SEQUENCE::encode(const char* first, const char* last) {
   constexpr size_t kMaxLength = static_cast<size_t>(std::numeric_limits<int32_t>::max());
   if (codes_.size() - used < n) {
     if (n > kMaxLength - used) throw std::bad_alloc();  // positions are 32-bit
-    size_t grown = std::max({used + n, codes_.size() * 2, size_t{1} << 16});
-    codes_.resize(std::min(grown, kMaxLength));
+    // Room for every byte of the chunk; the vector's capacity grows
+    // geometrically, so only these n bytes are cleared here.
+    codes_.resize(used + n);
   }
+  // Every byte is stored, but only a letter advances the position, so the
+  // loop has no branch except for the rare R and Y.
   uint8_t* out = codes_.data();
   size_t pos = used;
-  int64_t counts[5] = {0, 0, 0, 0, 0};
   for (const char* p = first; p != last; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (!is_ascii_letter(c)) continue;
-    const uint8_t code = letter_table_[c];
-    if (code == kCodeUnknown) {
-      if (c == 'R' || c == 'r') {
-        r_positions_.push_back(static_cast<int32_t>(pos));
-      } else if (c == 'Y' || c == 'y') {
-        y_positions_.push_back(static_cast<int32_t>(pos));
-      }
+    const uint8_t k = byte_class_[static_cast<unsigned char>(*p)];
+    out[pos] = k & kCodeBits;
+    if ((k & (kRBit | kYBit)) != 0) {
+      ((k & kRBit) != 0 ? r_positions_ : y_positions_).push_back(static_cast<int32_t>(pos));
     }
-    out[pos++] = code;
-    ++counts[code];
+    pos += (k >> 4) & 1;
   }
   length_ = static_cast<int32_t>(pos);
-  for (int i = 0; i < 5; ++i) base_counts_[i] += counts[i];
+}
+
+// GC percentage over the letters A, C, G, T; unknown letters take no part.
+// Codes are 0..4 here. Eight at a time: a code is C (1) or G (2) exactly
+// when its two low bits differ, and unknown (4) when bit 2 is set.
+void SEQUENCE::compute_gc() {
+  constexpr uint64_t kLow = 0x0101010101010101ULL;
+  auto lane_sum = [](uint64_t lanes) {  // sum of the eight byte lanes
+    lanes = (lanes & 0x00FF00FF00FF00FFULL) + ((lanes >> 8) & 0x00FF00FF00FF00FFULL);
+    return static_cast<int64_t>((lanes * 0x0001000100010001ULL) >> 48);
+  };
+  const uint8_t* codes = codes_.data();
+  const size_t n = codes_.size();
+  int64_t cg = 0;
+  int64_t unknown = 0;
+  size_t i = 0;
+  while (n - i >= 8) {
+    uint64_t cg_lanes = 0;
+    uint64_t unknown_lanes = 0;
+    for (int k = 0; k < 255 && n - i >= 8; ++k, i += 8) {  // a lane holds at most 255
+      uint64_t word;
+      std::memcpy(&word, codes + i, 8);
+      cg_lanes += (word ^ (word >> 1)) & kLow;
+      unknown_lanes += (word >> 2) & kLow;
+    }
+    cg += lane_sum(cg_lanes);
+    unknown += lane_sum(unknown_lanes);
+  }
+  for (; i < n; ++i) {
+    cg += codes[i] == kCodeC || codes[i] == kCodeG;
+    unknown += codes[i] == kCodeUnknown;
+  }
+  const int64_t acgt = static_cast<int64_t>(n) - unknown;
+  if (acgt > 0) gc_ = static_cast<int32_t>(static_cast<double>(cg) * 100.0 / static_cast<double>(acgt) + 0.5);
 }
 
 void SEQUENCE::read_line_into(std::string& line) {
@@ -272,11 +313,7 @@ bool SEQUENCE::read_next_record(bool split_at_gaps) {
   if (defline_line.empty()) defline_ = kBuiltInDefline;
   codes_.resize(static_cast<size_t>(length_));
 
-  const int64_t acgt = base_counts_[kCodeA] + base_counts_[kCodeC] + base_counts_[kCodeG] + base_counts_[kCodeT];
-  if (acgt > 0) {
-    const double cg = static_cast<double>(base_counts_[kCodeC] + base_counts_[kCodeG]);
-    gc_ = static_cast<int32_t>(cg * 100.0 / static_cast<double>(acgt) + 0.5);
-  }
+  compute_gc();
 
   // Name: the first word after '>' and any leading blanks; only a space
   // ends it.

@@ -91,6 +91,7 @@ class SEQUENCE : public evidence::GFFprok {
   void encode(const char* first, const char* last);
   void clear_record();
   void keep_unresolved_ambiguities();
+  void compute_gc();
 
   std::vector<uint8_t> codes_as_read_;  // codes before gap rewriting; 5/6 mark resolved R/Y
   std::string defline_;                 // defline without its line end, '>' included
@@ -112,7 +113,9 @@ class SEQUENCE : public evidence::GFFprok {
   size_t buffer_pos_ = 0;
   size_t buffer_end_ = 0;
   bool read_failed_ = false;
-  int64_t base_counts_[5] = {0, 0, 0, 0, 0};  // letters seen per code 0..4
+  // Per byte: bit 4 set for a letter, bits 0-3 its code, bit 5 for R/r and
+  // bit 6 for Y/y. Built with letter_table_.
+  LetterTable byte_class_{};
 };
 
 }  // namespace sequence
