@@ -174,51 +174,52 @@ TEST(StateMapBorders, ImpossibleBorderScoresAtTheEdgeProbabilities) {
 
 // L = 60, frame 3 (codon-end index = 2 mod 3) holds one ORF on each strand.
 // Direct: stop TAA ending at 41 (entry at 38), starts ending at 35 (entry
-// 36: 9 nt gene), 29 (30) and 20 (21), plus the border start at 0; a second
-// stop ending at 47 has no start. Reverse: stop ending at 8 (entry 9), starts
-// ending at 14 (11), 17 (14), 23 (20), 32 (29), plus the terminal start at 59.
+// 36: 9 nt gene), 29 (30: 15 nt, just long enough) and 26 (27), plus the
+// border start at 0; a second stop ending at 47 has no start. Reverse: stop
+// ending at 8 (entry 9), starts ending at 14 (11), 17 (14), 20 (17: 15 nt),
+// 32 (29), plus the terminal start at 59.
 Marks two_orfs() {
   Marks m(60);
-  m.put(41, kDirEnd).put(47, kDirEnd).put(35, kDirStart).put(29, kDirStart).put(20, kDirStart);
-  m.put(8, kRevEnd).put(14, kRevStart).put(17, kRevStart).put(23, kRevStart).put(32, kRevStart);
+  m.put(41, kDirEnd).put(47, kDirEnd).put(35, kDirStart).put(29, kDirStart).put(26, kDirStart);
+  m.put(8, kRevEnd).put(14, kRevStart).put(17, kRevStart).put(20, kRevStart).put(32, kRevStart);
   return m;
 }
 
 TEST(StateMapChains, StartsTooCloseToTheirStopLeaveWhileFartherStartsStay) {
   const StateMap map = build(two_orfs(), {15});
-  // Direct chain: stop -> 30 -> 21 -> border start at 0.
+  // Direct chain: stop -> 30 -> 27 -> border start at 0.
   const int stop = find(map, 38, kDirEnd);
   ASSERT_GE(stop, 0);
   EXPECT_EQ(find(map, 36, kDirStart), -1);  // gene of 9 nt < 15
-  const int s30 = find(map, 30, kDirStart), s21 = find(map, 21, kDirStart);
+  const int s30 = find(map, 30, kDirStart), s27 = find(map, 27, kDirStart);
   const int border = find(map, 0, kDirStart);
   ASSERT_GE(s30, 0);
-  ASSERT_GE(s21, 0);
+  ASSERT_GE(s27, 0);
   ASSERT_GE(border, 0);
   EXPECT_EQ(map.entries[static_cast<size_t>(stop)].link, s30);
-  EXPECT_EQ(map.entries[static_cast<size_t>(s30)].link, s21);
-  EXPECT_EQ(map.entries[static_cast<size_t>(s21)].link, border);
+  EXPECT_EQ(map.entries[static_cast<size_t>(s30)].link, s27);
+  EXPECT_EQ(map.entries[static_cast<size_t>(s27)].link, border);
   EXPECT_EQ(map.entries[static_cast<size_t>(border)].link, kNoEntry);
   // Stops without a start: the one ending at 47 and frame 3's terminal stop.
   EXPECT_EQ(find(map, 44, kDirEnd), -1);
   EXPECT_EQ(find(map, 59, kDirEnd), -1);
 
-  // Reverse chain: terminal start at 59 -> 29 -> 20 -> stop at 9; the
+  // Reverse chain: terminal start at 59 -> 29 -> 17 -> stop at 9; the
   // starts at 11 and 14 make genes of 9 and 12 nt. The border stop at 0
   // has no start before the next stop.
   const int rstop = find(map, 9, kRevEnd);
-  const int r20 = find(map, 20, kRevStart), r29 = find(map, 29, kRevStart);
+  const int r17 = find(map, 17, kRevStart), r29 = find(map, 29, kRevStart);
   const int rborder = find(map, 59, kRevStart);
   ASSERT_GE(rstop, 0);
-  ASSERT_GE(r20, 0);
+  ASSERT_GE(r17, 0);
   ASSERT_GE(r29, 0);
   ASSERT_GE(rborder, 0);
   EXPECT_EQ(find(map, 11, kRevStart), -1);
   EXPECT_EQ(find(map, 14, kRevStart), -1);
   EXPECT_EQ(find(map, 0, kRevEnd), -1);
   EXPECT_EQ(map.entries[static_cast<size_t>(rborder)].link, r29);
-  EXPECT_EQ(map.entries[static_cast<size_t>(r29)].link, r20);
-  EXPECT_EQ(map.entries[static_cast<size_t>(r20)].link, rstop);
+  EXPECT_EQ(map.entries[static_cast<size_t>(r29)].link, r17);
+  EXPECT_EQ(map.entries[static_cast<size_t>(r17)].link, rstop);
   EXPECT_EQ(map.entries[static_cast<size_t>(rstop)].link, kNoEntry);
 
   for (int k = 0; k < map.count(); ++k) {
