@@ -2,6 +2,8 @@
 // and validation message, the settings dumps and the debug lines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ using e2e::run_binary;
 class CommandLine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new e2e::ScratchDir();  // NOLINT: one directory for the whole suite
+    dir_ = std::make_unique<e2e::ScratchDir>();
     dir_->write("s.fa", ">s1 first\nACGTACGT\n");
     dir_->write("m.mod", "model\n");
     dir_->write("meta.mod", "__GC30\n");
@@ -23,16 +25,13 @@ class CommandLine : public ::testing::Test {
     std::filesystem::create_directory(dir_->file("d"));
     std::filesystem::create_symlink("s.fa", dir_->file("link.fa"));
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
+  static void TearDownTestSuite() { dir_.reset(); }
   static e2e::RunResult run(const std::vector<std::string>& args) {
     return run_binary(ORFCALL_BINARY, args, dir_->path());
   }
-  static e2e::ScratchDir* dir_;
+  static std::unique_ptr<e2e::ScratchDir> dir_;  // one directory for the whole suite
 };
-e2e::ScratchDir* CommandLine::dir_ = nullptr;
+std::unique_ptr<e2e::ScratchDir> CommandLine::dir_;
 
 const std::string kUsage =
     "\nOrfwise version 3.38\n\nUsage:\n\torfcall [options] [sequence file]\n\n"
