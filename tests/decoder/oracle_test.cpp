@@ -38,6 +38,14 @@ std::string describe(const Parse& p) {
   return s + (p.to_end ? " end" : " border");
 }
 
+// Features of the traced paths that the oracle confirmed, counted so that
+// a run shows each transition was exercised.
+struct Coverage {
+  int overlap[2][2] = {{0, 0}, {0, 0}};  // [current gene reverse][overlapped gene reverse]
+  int left_border = 0, right_border = 0, touching = 0, short_overlap = 0;
+  int evidence = 0, short_gene = 0, class3 = 0, special_start = 0;
+};
+
 struct Outcome {
   bool enumerated = false;
   bool unique = false;
@@ -46,14 +54,39 @@ struct Outcome {
   bool single_starts = true;  // every direct ORF has one start
 };
 
+void count_features(const Record& r, const Parse& p, int short_gene, Coverage& c) {
+  const auto& m = r.initial;
+  auto at = [&](int i) -> const decoder::MapEntry& { return m[static_cast<size_t>(i)]; };
+  auto reverse = [&](const Gene& g) { return (at(g.right).flags & decoder::kRevStart) != 0; };
+  const int L = static_cast<int>(r.codes.size());
+  int prev_end = p.from_begin ? 0 : -1;
+  for (size_t i = 0; i < p.genes.size(); ++i) {
+    const Gene& g = p.genes[i];
+    if (g.overlapped) ++c.overlap[reverse(g)][reverse(p.genes[i - 1])];
+    if (!g.overlapped && prev_end >= 0) {
+      const int n = at(g.left).position - at(prev_end).position;
+      if (n == 7) ++c.touching;
+      if (n < 7 && prev_end > 0) ++c.short_overlap;
+      if (prev_end == 0 && at(g.left).position == 3) ++c.special_start;
+    }
+    if (at(g.left).position < 3) ++c.left_border;
+    if (at(g.right).position > L - 4) ++c.right_border;
+    const decoder::MapEntry& stop = reverse(g) ? at(g.left) : at(g.right);
+    if (stop.evidenceMark) ++c.evidence;
+    if (at(g.right).position - at(g.left).position + 6 < short_gene) ++c.short_gene;
+    if (g.cls == '3') ++c.class3;
+    prev_end = g.right;
+  }
+}
+
 // One random case: build, decode, enumerate, compare.
-Outcome run_case(uint64_t seed, bool overlap) {
+Outcome run_case(uint64_t seed, bool overlap, Coverage& cov) {
   std::mt19937_64 rng(seed);
   Record r;
   const int order = static_cast<int>(rng() % 3);  // 0, 1 or 2
   const bool three = rng() % 4 == 0;
-  decoder_test::random_model(rng, order, three, r);
-  const int length = std::uniform_int_distribution<int>(18, overlap ? 48 : 56)(rng);
+  decoder_test::random_model(rng, order, three, r, overlap);
+  const int length = std::uniform_int_distribution<int>(18, 75)(rng);
   const char strands[] = {'b', 'b', 'b', 'd', 'r'};
   r.strand = strands[rng() % 5];
   r.evidence_score = rng() % 2 ? 2.5 : 100.0;
@@ -67,7 +100,7 @@ Outcome run_case(uint64_t seed, bool overlap) {
   }
 
   decoder::Viterbi v;
-  const double x = std::uniform_real_distribution<double>(0.1, 0.9)(rng);
+  const double x = std::uniform_real_distribution<double>(overlap ? 0.5 : 0.1, 0.95)(rng);
   v.setDecoder(r.map.entries, r.vectors, r.model, r.image, overlap, x);
   v.evidenceScore = r.evidence_score;
   v.shortGeneLength = rng() % 3 == 0 ? 30 : 0;
@@ -132,6 +165,7 @@ Outcome run_case(uint64_t seed, bool overlap) {
   }
   if (exact && out.unique) {
     EXPECT_EQ(describe(traced), describe(argmax)) << "seed " << seed;
+    count_features(r, traced, v.shortGeneLength, cov);
     // The gene list of the traceback shows the same genes.
     decoder::BestPath bp;
     bp.initBestPath(r.map.entries, r.image, length, r.model, r.model);
@@ -151,28 +185,48 @@ Outcome run_case(uint64_t seed, bool overlap) {
   return out;
 }
 
-void run_many(uint64_t first_seed, bool overlap) {
+Coverage run_many(uint64_t first_seed, bool overlap, int cases) {
   int enumerated = 0, unique = 0, exact = 0;
-  for (int i = 0; i < kCases; ++i) {
+  Coverage cov;
+  for (int i = 0; i < cases; ++i) {
     const uint64_t seed = first_seed + static_cast<uint64_t>(i);
-    const Outcome o = run_case(seed, overlap);
+    const Outcome o = run_case(seed, overlap, cov);
     enumerated += o.enumerated;
     unique += o.enumerated && o.unique;
     exact += o.enumerated && (!overlap || o.single_starts);
     if (::testing::Test::HasFailure()) {
       std::printf("first failing seed %llu\n", static_cast<unsigned long long>(seed));
-      return;
+      return cov;
     }
   }
   std::printf("seeds %llu..%llu: %d enumerated, %d with a unique best parse, %d checked for equality\n",
               static_cast<unsigned long long>(first_seed),
-              static_cast<unsigned long long>(first_seed + kCases - 1), enumerated, unique, exact);
-  EXPECT_GT(enumerated, kCases * 9 / 10);
+              static_cast<unsigned long long>(first_seed + static_cast<uint64_t>(cases) - 1), enumerated, unique, exact);
+  std::printf("confirmed on traced paths: overlaps dd %d dr %d rd %d rr %d (current, overlapped); "
+              "left border %d, right border %d, touching %d, short overlap %d, evidence %d, "
+              "short gene %d, class 3 %d, start on nucleotide 1 %d\n",
+              cov.overlap[0][0], cov.overlap[0][1], cov.overlap[1][0], cov.overlap[1][1], cov.left_border,
+              cov.right_border, cov.touching, cov.short_overlap, cov.evidence, cov.short_gene, cov.class3,
+              cov.special_start);
+  EXPECT_GT(enumerated, cases * 9 / 10);
   EXPECT_GT(exact, enumerated / 4);
+  return cov;
 }
 
-TEST(ViterbiOracle, MatchesBestParseWithoutOverlaps) { run_many(1000, false); }
+TEST(ViterbiOracle, MatchesBestParseWithoutOverlaps) {
+  const Coverage c = run_many(1000, false, kCases);
+  for (int n : {c.left_border, c.right_border, c.touching, c.short_overlap, c.evidence, c.short_gene, c.class3}) {
+    EXPECT_GT(n, 0);
+  }
+  EXPECT_EQ(c.overlap[0][0] + c.overlap[0][1] + c.overlap[1][0] + c.overlap[1][1], 0);
+}
 
-TEST(ViterbiOracle, MatchesBestParseWithOverlaps) { run_many(500000, true); }
+TEST(ViterbiOracle, MatchesBestParseWithOverlaps) {
+  const Coverage c = run_many(500000, true, 4 * kCases);
+  // Every kind of gene-to-gene transition was taken and confirmed.
+  for (int cur = 0; cur < 2; ++cur) {
+    for (int prev = 0; prev < 2; ++prev) EXPECT_GT(c.overlap[cur][prev], 0) << cur << prev;
+  }
+}
 
 }  // namespace

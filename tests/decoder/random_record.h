@@ -39,7 +39,9 @@ struct Record {
 
 // Random model, vectors and length tables (sized for records up to
 // `max_length` + 40). Every score is finite.
-void random_model(std::mt19937_64& rng, int order, bool three_class, Record& r);
+// With `favour_coding` the coding scores run higher than the non-coding
+// ones, so that genes (and overlapping genes) are common.
+void random_model(std::mt19937_64& rng, int order, bool three_class, Record& r, bool favour_coding = false);
 
 // Builds the image, the marks and the map of `r.codes` with `r.model`
 // (codon table from its start and stop probabilities); gives every entry a

@@ -1,0 +1,185 @@
+// Viterbi decoder: tie rules, messages, bounds of the length tables, long
+// runs of unknown letters, and class 3 without class-3 vectors. The formulas
+// themselves are checked against exhaustive enumeration in oracle_test.cpp.
+#include "decoder/viterbi.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "decoder/best_path.h"
+#include "decoder/random_record.h"
+#include "decoder/state_map.h"
+#include "model/validation.h"
+#include "sequence/codon_marks.h"
+
+namespace {
+
+using decoder::kNoEntry;
+using decoder::MapEntry;
+using model::kLogZero;
+
+// A model whose every score is a constant: coding words `coding`, non-coding
+// words `noncoding` (a word of m letters: m * noncoding), priors 1, all
+// durations 0 (table size `table`), starts ATG only.
+struct FlatModel {
+  model::MLOAD m;
+  model::ScoreVectors v;
+
+  FlatModel(int order, double coding, double noncoding, int maxn = 1000, size_t table = 400) {
+    m.ORDM = order;
+    m.MINC = 9;
+    m.MAXN = maxn;
+    m.CD1P = m.CD2P = 0;
+    m.ATG_ = 1;
+    m.TAA_ = m.TAG_ = m.TGA_ = 1.0 / 3;
+    m.codon_flags = model::make_codon_flags(m);
+    m.coding_length.assign(table, 0);
+    m.partial_coding_length.assign(table, 0);
+    m.noncoding_length.assign(table, 0);
+    m.noncoding_length[0] = kLogZero;
+    const size_t k1 = static_cast<size_t>(model::word_count(order)) + 1;
+    v.order = order;
+    v.word_count = model::word_count(order);
+    for (int c = 0; c < 2; ++c) {
+      for (auto& s : v.coding[static_cast<size_t>(c)].slot) {
+        s.assign(k1, coding);
+        s.back() = model::kCodingUnknownScore;
+      }
+    }
+    v.noncoding.conditional.assign(k1, noncoding);
+    v.noncoding.conditional.back() = model::kNoncodingUnknownScore;
+    for (int j = 0; j <= order; ++j) {
+      v.noncoding.joint.emplace_back(static_cast<size_t>(model::word_count(j)) + 1, noncoding * (j + 1));
+    }
+  }
+};
+
+MapEntry entry(uint8_t flags, int pos, double score = kLogZero, int32_t link = kNoEntry) {
+  MapEntry e;
+  e.flags = flags;
+  e.position = pos;
+  e.score = score;
+  e.link = link;
+  return e;
+}
+
+uint8_t framed(uint8_t kind, int codon_end) { return static_cast<uint8_t>(kind | (((codon_end % 3) + 1) << 6)); }
+
+// Begin state, one direct gene S (pos 10) .. E (pos 30), end state; L = 40.
+std::vector<MapEntry> one_gene_map(double b) {
+  return {entry(0x18, -4, b), entry(framed(decoder::kDirStart, 9), 10),
+          entry(framed(decoder::kDirEnd, 33), 30, kLogZero, 1), entry(0x24, 43, b)};
+}
+
+struct Decoded {
+  std::vector<MapEntry> map;
+  std::string err;
+};
+
+Decoded decode(std::vector<MapEntry> map, const FlatModel& fm, int length, bool three_class = false) {
+  sequence::MarkovImage image;
+  std::vector<uint8_t> codes(static_cast<size_t>(length), 0);
+  EXPECT_TRUE(image.build(codes.data(), length, fm.m.ORDM));
+  decoder::Viterbi v;
+  v.setDecoder(map, fm.v, fm.m, image, true, 0.26);
+  v.threeClass = three_class;
+  testing::internal::CaptureStderr();
+  v.runViterbi();
+  return {map, testing::internal::GetCapturedStderr()};
+}
+
+TEST(Viterbi, EqualCandidatesKeepTheFirstTried) {
+  // With every score flat, the gene path and the all-non-coding path tie at
+  // the end state: the nearer gene end, tried first, is kept; class 1 wins
+  // its tie with class 2. A hair less for the gene hands the end state to
+  // the begin state.
+  const double b = std::log(0.5);
+  const FlatModel fm(0, 0, 0);
+  Decoded tie = decode(one_gene_map(b), fm, 40);
+  EXPECT_EQ(tie.err, "");
+  EXPECT_DOUBLE_EQ(tie.map[3].score, 2 * b);
+  EXPECT_EQ(tie.map[3].back, 2);
+  EXPECT_EQ(tie.map[2].back, 1);
+  EXPECT_EQ(tie.map[2].geneClass, '1');
+  EXPECT_DOUBLE_EQ(tie.map[1].bestCoding, 0);
+
+  std::vector<MapEntry> less = one_gene_map(b);
+  less[1].codonScore = -1e-9;
+  EXPECT_EQ(decode(less, fm, 40).map[3].back, 0);
+}
+
+TEST(Viterbi, MalformedMapEndsWrittenAndDecodingGoesOn) {
+  const double b = std::log(0.5);
+  const FlatModel fm(0, 0, 0);
+  std::vector<MapEntry> no_begin = one_gene_map(b);
+  no_begin[0].flags = 0x24;  // not a gene end
+  EXPECT_EQ(decode(no_begin, fm, 40).err, "error: map ini\n");
+
+  std::vector<MapEntry> no_end = one_gene_map(b);
+  no_end.pop_back();
+  const Decoded d = decode(no_end, fm, 40);
+  EXPECT_EQ(d.err, "error, term viterbi\n");
+  EXPECT_EQ(d.map[2].back, 1);  // the gene was still scored
+}
+
+TEST(Viterbi, LengthsBeyondTheTablesAreImpossible) {
+  // Tables of 10 entries: the 27-nucleotide gene has no duration and the
+  // gap of 36 nucleotides none either; nothing is read past the tables.
+  const FlatModel fm(0, 0, 0, 1000, 10);
+  const Decoded d = decode(one_gene_map(std::log(0.5)), fm, 40);
+  EXPECT_LE(d.map[2].score, -1e99);
+  EXPECT_LE(d.map[3].score, -1e99);
+}
+
+// Runs the whole preparation and decoding of the direct strand of `dna`
+// with `fm`; returns the genes as "left..right strand class".
+std::vector<std::string> genes_of(const std::string& dna, const FlatModel& fm, bool three_class, double* best = nullptr) {
+  std::vector<uint8_t> codes = decoder_test::codes_of(dna);
+  const int L = static_cast<int>(codes.size());
+  sequence::MarkovImage image;
+  EXPECT_TRUE(image.build(codes.data(), L, fm.m.ORDM));
+  std::vector<uint8_t> marks = codes;
+  sequence::CodonMarks cm;
+  cm.create(marks.data(), L, fm.m.codon_flags);
+  cm.compute();
+  decoder::StateMap map;
+  map.initMap(marks.data(), cm.marked_count(), &image, L, fm.m.MINC, 0.5);
+  EXPECT_TRUE(map.createMap('d'));
+  decoder::Viterbi v;
+  v.setDecoder(map.entries, fm.v, fm.m, image, true, 0.26);
+  v.threeClass = three_class;
+  v.runViterbi();
+  decoder::BestPath bp;
+  bp.initBestPath(map.entries, image, L, fm.m, fm.m);
+  int counter = 0;
+  bp.buildGeneList(codes.data(), counter);
+  std::vector<std::string> out;
+  for (const decoder::bestType& g : bp.genes) {
+    out.push_back(std::to_string(g.leftEnd) + ".." + std::to_string(g.rightEnd) + g.strand + g.geneClass);
+  }
+  if (best != nullptr) *best = map.entries.back().score;
+  return out;
+}
+
+TEST(Viterbi, LongUnknownRunDoesNotCutThePath) {
+  // Two genes around 150 N with MAXN 20: the gap after the first gene is
+  // far longer than MAXN, yet the nearest gene end always counts.
+  const std::string gene = "ATG" + std::string() + "GCAGCAGCAGCAGCAGCAGCAGCAGCA" + "TAA";
+  const std::string dna = "CC" + gene + std::string(150, 'N') + gene + "CC";
+  const FlatModel fm(1, -1.2, -1.4, 20);
+  double best = 0;
+  const std::vector<std::string> genes = genes_of(dna, fm, false, &best);
+  EXPECT_GT(best, -1e99);
+  EXPECT_EQ(genes, (std::vector<std::string>{"3..35+1", "186..218+1"}));
+}
+
+TEST(Viterbi, ThreeClassesWithoutClassThreeVectorsStayTwo) {
+  const std::string dna = "CCATGGCAGCAGCAGCAGCAGCAGCAGCAGCATAACC";
+  const FlatModel fm(1, -1.2, -1.4);
+  EXPECT_EQ(genes_of(dna, fm, true), (std::vector<std::string>{"3..35+1"}));
+}
+
+}  // namespace
