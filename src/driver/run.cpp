@@ -14,6 +14,7 @@ int run_orfcall(int argc, char** argv) {
 
 int RunFrame::run(int argc, const char* const* argv) {
   settings_.initialise(argc, argv);
+  pipeline_ = std::make_unique<Pipeline>(settings_, loginfo_, record_);
   open_log_stream();
   print_debug_lines();
   // models are loaded here
@@ -64,7 +65,7 @@ void RunFrame::print_debug_lines() const {
 
 // Start-up stage A: the single model or the metagenome set, plus the -M and
 // -R files. Each failure writes its message and ends the run.
-void RunFrame::load_models() {}
+void RunFrame::load_models() { pipeline_->load_models(); }
 
 void RunFrame::open_input() {
   if (!record_.open_input(settings_.sequence_file)) throw base::FatalExit{};
@@ -72,7 +73,7 @@ void RunFrame::open_input() {
 
 // Start-up stages B and C: the evidence file into the store carried by
 // record_, then the report writer with its files and the report header.
-void RunFrame::open_evidence_and_outputs() {}
+void RunFrame::open_evidence_and_outputs() { pipeline_->open_evidence_and_outputs(); }
 
 void RunFrame::start_progress() {
   if (!settings_.progress) return;
@@ -112,9 +113,9 @@ void RunFrame::set_noncoding_probability() {
 // It also runs on the empty first record and on the last pass, after the
 // input is exhausted: both have length 0 and are skipped like any record
 // shorter than the model's minimum gene length.
-void RunFrame::find_genes_in_record() {}
+void RunFrame::find_genes_in_record() { pipeline_->process_record(); }
 
 // End stage: close the output files, checking that every write succeeded.
-void RunFrame::close_outputs() {}
+void RunFrame::close_outputs() { pipeline_->finish(); }
 
 }  // namespace driver

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/loginfo.h"
+#include "driver/pipeline.h"
 #include "driver/settings.h"
 #include "sequence/sequence.h"
 
@@ -49,6 +50,7 @@ class RunFrame {
   SETTINGS settings_;          // the run settings (progress may be cleared)
   base::LOGINFO loginfo_;      // log stream handed to the evidence code
   sequence::SEQUENCE record_;  // the FASTA reader, current record and evidence store
+  std::unique_ptr<Pipeline> pipeline_;  // the gene-finding work, created after the settings
 
   // Progress lines (-B with 100 records or more).
   int64_t record_count_ = 0;

@@ -14,9 +14,8 @@ using namespace std::string_literals;
 class Run : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A run needs a model file that loads. Until the model loader is in the
-    // run, any readable non-empty file passes.
-    model_ = dir_.write("m.mod", "model\n");
+    // The records below are shorter than any gene, so only the run frame acts.
+    model_ = ORFWISE_MODELS_DIR "/ecoli_fixture.mod";
   }
   // A FASTA file of `n` short records.
   std::string records(int n) const {

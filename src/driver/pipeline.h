@@ -1,0 +1,57 @@
+// Pipeline: the gene-finding work of one run — models, evidence and output
+// files at start-up, then every record from GC model choice to report.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "base/loginfo.h"
+#include "decoder/best_path.h"
+#include "decoder/motif.h"
+#include "decoder/state_map.h"
+#include "decoder/viterbi.h"
+#include "driver/settings.h"
+#include "model/model_set.h"
+#include "report/output.h"
+#include "sequence/markov_image.h"
+#include "sequence/sequence.h"
+
+namespace driver {
+
+class Pipeline {
+ public:
+  Pipeline(SETTINGS& settings, base::LOGINFO& log, sequence::SEQUENCE& record);
+  ~Pipeline();
+
+  // Loads the single model or the GC model set (and -M / -R files); ends the
+  // run with "error on load parameters from file: %s\n" on failure.
+  void load_models();
+  // Reads the evidence file (with -e), creates and opens the output files,
+  // writes the report header and opens the -K file.
+  void open_evidence_and_outputs();
+  // Finds and reports the genes of the record just read.
+  void process_record();
+  // Closes the output files at the normal end of the run.
+  void finish();
+
+ private:
+  void list_evidence_regions() const;
+
+  SETTINGS& settings_;
+  base::LOGINFO& log_;
+  sequence::SEQUENCE& record_;
+  model::MODELSET models_;
+  report::ReportOptions report_options_;
+  std::unique_ptr<report::Output> output_;
+  std::FILE* motif_out_ = nullptr;  // -K file, open for the whole run
+  int gene_counter_ = 0;            // last gene number written
+
+  // Per-record work objects, reset for every record.
+  sequence::MarkovImage image_;
+  decoder::StateMap map_;
+  decoder::MOTIF motif_;
+  decoder::Viterbi viterbi_;
+  decoder::BestPath best_path_;
+};
+
+}  // namespace driver
