@@ -22,7 +22,7 @@ using decoder_test::Record;
 using decoder_test::Setting;
 
 #if defined(__SANITIZE_ADDRESS__) || !defined(NDEBUG)
-constexpr int kCases = 300;  // sanitizer and debug builds are slower
+constexpr int kCases = 1000;  // sanitizer and debug builds are slower
 #else
 constexpr int kCases = 3000;
 #endif
