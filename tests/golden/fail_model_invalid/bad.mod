@@ -1,0 +1,5 @@
+PHMM x
+NAME bad
+ATG_ 0.9 TAA_ 0.6
+ORDM 0
+MINC 90
