@@ -81,7 +81,7 @@ class Score:
 
 def header(width=20, seconds=False):
     return "%-*s %7s %7s %7s %7s %7s %7s %7s%s" % (
-        width, "genome", "ref", "pred", "found", "sens%", "spec%", "starts", "start%",
+        width, "genome", "ref", "pred", "found", "sens%", "specif%", "starts", "start%",
         " %8s" % "seconds" if seconds else "")
 
 
