@@ -12,6 +12,9 @@ namespace decoder {
 namespace {
 
 constexpr int kMaxWidth = 15;  // 4^W words indexed by 32 bits
+// Spacers 0 .. 127 fit the signed byte of a map entry, whose -1 means "no
+// site": a longer search would report a found site as none.
+constexpr int kMaxSpacers = 128;
 
 // An unknown nucleotide reads as C, so that no letter falls outside the
 // four matrix columns.
@@ -46,10 +49,11 @@ bool MOTIF::buildTables() {
   width_ = W;
   // The matrix must have its W rows; in fixed-position mode the rows
   // downstream of the start codon are part of them; in positive mode every
-  // searched spacer needs its probability.
+  // searched spacer needs its probability and must fit the entry's spacer.
   const bool fits = W <= kMaxWidth && model_->RBSM.size() >= static_cast<size_t>(W) * 4 &&
-                    (mode_ < 0 ? -mode_ <= W
-                               : model_->RBSD.size() >= static_cast<size_t>(model_->RBSL));
+                    (mode_ < 0 ? mode_ >= -W
+                               : model_->RBSL <= kMaxSpacers &&
+                                     model_->RBSD.size() >= static_cast<size_t>(model_->RBSL));
   if (!fits) {
     base::write_error("%s", kBadRbsModel);
     return false;
@@ -213,7 +217,6 @@ bool MOTIF::scoreStarts(std::vector<MapEntry>& entries, const sequence::MarkovIm
   const int W = width_, n = n_;
   // Nucleotides the fixed window may read: never past the image.
   const int readable = image.length() < n ? image.length() : n;
-  bool ok = true;
   for (MapEntry& e : entries) {
     const bool direct = (e.flags & kDirStart) != 0;
     if (!direct && (e.flags & kRevStart) == 0) continue;
@@ -241,15 +244,14 @@ bool MOTIF::scoreStarts(std::vector<MapEntry>& entries, const sequence::MarkovIm
         rbs = fixed_reverse(a, image);
     }
     // One line per real candidate start; the fixed border entries are no
-    // start codons of the sequence.
-    if (motif_out != nullptr && ok && P >= 3 && !is_border_entry(e, n)) {
-      if (std::fprintf(motif_out, direct ? "%d\t+\t%f\n" : "%d\t-\t%f\n", a + 1, rbs) < 0)
-        ok = false;
-    }
+    // start codons of the sequence. A failed write stays in the stream's
+    // error flag for its owner to report as a write failure.
+    if (motif_out != nullptr && P >= 3 && !is_border_entry(e, n))
+      std::fprintf(motif_out, direct ? "%d\t+\t%f\n" : "%d\t-\t%f\n", a + 1, rbs);
     e.codonScore += rbs;
   }
   release();
-  return ok;
+  return true;
 }
 
 }  // namespace decoder

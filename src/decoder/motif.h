@@ -29,13 +29,14 @@ class MOTIF {
   // spacer distribution in place. Must run before the codes become codon
   // marks; keeps no pointer to them. False when RBSS < 1, when memory runs
   // out (no message), or after "error in rbs model\n" for a matrix or
-  // spacer distribution that does not fit RBSS and RBSL.
+  // spacer distribution that does not fit RBSS and RBSL, or for more than
+  // 128 spacers (the map entry's spacer is a signed byte).
   [[nodiscard]] bool buildTables();
   // Sets every entry's codonScore to the log probability of its start
   // codon; with RBSS > 0 adds each start's RBS score and sets its spacer,
-  // and appends one line per candidate start to `motif_out` (may be null).
-  // Releases the tables. False when the tables were not built or a line
-  // cannot be written.
+  // and appends one line per candidate start to `motif_out` (may be null;
+  // a failed write is left in its error flag). Releases the tables. False
+  // when the tables were not built.
   [[nodiscard]] bool scoreStarts(std::vector<MapEntry>& entries,
                                  const sequence::MarkovImage& image, std::FILE* motif_out);
   // Frees the word index and the tables; harmless when called twice.

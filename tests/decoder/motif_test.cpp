@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -299,10 +300,43 @@ const BadModel kBadModels[] = {
     {"SpacersShort", 2, 5, 8, 3},
     {"FixedRowsBeyondWidth", 2, -3, 8, 1},
     {"WiderThanWordIndex", 16, 1, 64, 1},
+    // Spacer 128 and above would not fit the map entry's signed byte.
+    {"SpacersBeyondSignedByte", 2, 129, 8, 129},
+    {"FixedRowsMostNegative", 2, INT_MIN, 8, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MotifTables, ::testing::ValuesIn(kBadModels),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MotifTables, LongestSpacerSearchKeepsSpacer127) {
+  Fixture f;
+  f.model.RBSL = 128;
+  f.model.RBSD.assign(128, 0.0);
+  f.model.RBSD[127] = 1;
+  const int a = 2 + 128;  // first anchor inside the direct window
+  const Scored s = score(f, std::string(300, 'A'), {start(true, a), start(false, a + 1)});
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(s.entries[0].rbsSpacer, 127);
+  EXPECT_EQ(s.entries[1].rbsSpacer, 127);
+}
+
+TEST(MotifScoreFile, FailedWriteStillScoresAndLeavesTheStreamError) {
+  Fixture f;
+  std::vector<uint8_t> codes = encode("CCCCCAGCCATGCCATGCTGCCCCCC");
+  sequence::MarkovImage image;
+  ASSERT_TRUE(image.build(codes.data(), 26, 0));
+  MOTIF motif;
+  motif.setUp(codes.data(), 26, &f.model, &f.vectors);
+  ASSERT_TRUE(motif.buildTables());
+  std::FILE* read_only = std::fopen("/dev/null", "r");
+  ASSERT_NE(read_only, nullptr);
+  std::vector<MapEntry> entries = {start(true, 9), start(false, 15)};
+  EXPECT_TRUE(motif.scoreStarts(entries, image, read_only));
+  EXPECT_NE(std::ferror(read_only), 0);
+  std::fclose(read_only);
+  EXPECT_NEAR(entries[0].codonScore, std::log(0.8) + std::log(site_ratio(0.49, 0.5, 2)), 1e-12);
+  EXPECT_NEAR(entries[1].codonScore, std::log(0.8) + std::log(site_ratio(0.49, 0.25, 1)), 1e-12);
+}
 
 TEST(MotifTables, ScoringWithoutTablesFails) {
   Fixture f;
