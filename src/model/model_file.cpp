@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -51,7 +52,8 @@ int to_integer(const std::string& s) {
 
 // Longest prefix of `s` that reads as a decimal real (sign, digits, point,
 // exponent); 0 when none. Hexadecimal, "inf" and "nan" forms are not numbers
-// here, so a model can never smuggle a NaN past the range checks.
+// here, and a value beyond the double range also reads as 0, so a model can
+// never smuggle an infinity or a NaN past the range checks.
 double to_real(const std::string& s) {
   const char* b = s.c_str();
   const char* p = b;
@@ -75,7 +77,8 @@ double to_real(const std::string& s) {
     }
   }
   const std::string prefix(b, static_cast<size_t>(p - b));
-  return std::strtod(prefix.c_str(), nullptr);
+  const double v = std::strtod(prefix.c_str(), nullptr);
+  return std::isfinite(v) ? v : 0.0;
 }
 
 // Reads `count` reals into `values` (already sized). False when the text ends first.

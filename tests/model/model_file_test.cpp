@@ -72,6 +72,7 @@ TEST(ParseModelText, NumbersTakeTheLongestDecimalPrefix) {
       {"1e3", 1000, 1},  {"2.5e-1x", 0.25, 2}, {".5", 0.5, 0},
       {"1e", 1, 1},      {"nan", 0, 0},        {"inf", 0, 0},
       {"0x10", 0, 0},    {"+7", 7, 7},         {"99999999999", 99999999999.0, 2147483647},
+      {"1e999", 0, 1},   {"-2e400", 0, -2},    {"1e-400", 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
