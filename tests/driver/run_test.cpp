@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/run_binary.h"
 
@@ -32,12 +34,21 @@ class Run : public ::testing::Test {
 };
 
 TEST_F(Run, ProgressLinesEveryTenthOfTheRecords) {
-  const auto r = run({"-B", records(100)});
-  EXPECT_EQ(r.status, 0);
-  std::string expected;
-  for (int p = 0; p <= 100; p += 10) expected += "Progress:" + std::to_string(p) + "%\n";
-  EXPECT_EQ(r.out, expected);
-  EXPECT_EQ(r.err, "");
+  // One line every count/10 passes, showing passes x 100 / count; the first
+  // pass is the empty record before the first defline.
+  const std::pair<int, std::vector<int>> cases[] = {
+      {100, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+      {105, {0, 9, 19, 28, 38, 47, 57, 66, 76, 85, 95}},
+      {129, {0, 9, 18, 27, 37, 46, 55, 65, 74, 83, 93}},
+  };
+  for (const auto& [count, percents] : cases) {
+    const auto r = run({"-B", records(count)});
+    EXPECT_EQ(r.status, 0) << count;
+    std::string expected;
+    for (int p : percents) expected += "Progress:" + std::to_string(p) + "%\n";
+    EXPECT_EQ(r.out, expected) << count;
+    EXPECT_EQ(r.err, "") << count;
+  }
 }
 
 TEST_F(Run, NoProgressLinesBelowOneHundredRecords) {

@@ -107,6 +107,7 @@ const FailureCase kFailures[] = {
     {"OverlapPenaltyZero", {"-x", "0", "-m", "m.mod", "s.fa"}, kBadCommandLine},
     {"OverlapPenaltyNoNumber", {"-x", "abc", "-m", "m.mod", "s.fa"}, kBadCommandLine},
     {"OverlapPenaltyNan", {"-x", "nan", "-m", "m.mod", "s.fa"}, kBadCommandLine},
+    {"OverlapPenaltyNegative", {"-x", " -0.5", "-m", "m.mod", "s.fa"}, kBadCommandLine},
     {"CommandLineBeforeHelp", {"-H", "-q"}, kBadCommandLine},
 
     {"SequenceMissing", {"-m", "m.mod"}, "orfcall: error, sequence file name is missing\n"},
@@ -133,7 +134,14 @@ const FailureCase kFailures[] = {
     {"GcModelIsRbsModel", {"-m", "m.mod", "-M", "m2.mod", "-R", "m2.mod", "s.fa"},
      "orfcall: error, file names on command line should be unique\n"},
 
+    {"ModelOpenCheckedBeforeUniqueness", {"-m", "none.mod", "-o", "none.mod", "s.fa"},
+     "orfcall: error, on open file none.mod\n"},
+    {"UniquenessCheckedBeforeModelType", {"-m", "empty.mod", "-o", "empty.mod", "s.fa"},
+     "orfcall: error, file names on command line should be unique\n"},
+
     {"ModelEmpty", {"-m", "empty.mod", "s.fa"}, "orfcall: error, file is empty empty.mod\n"},
+    {"ModelTypeCheckedBeforeGeneticCode", {"-g", "5", "-m", "empty.mod", "s.fa"},
+     "orfcall: error, file is empty empty.mod\n"},
     {"GeneticCode5", {"-g", "5", "-m", "m.mod", "s.fa"}, "orfcall: error, unsupported genetic code was specified: 5\n"},
     {"GeneticCode267NotNarrowed", {"-g", "267", "-m", "m.mod", "s.fa"},
      "orfcall: error, unsupported genetic code was specified: 267\n"},

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/run_binary.h"
@@ -271,6 +273,20 @@ TEST(CountRecords, CountsDeflinesAndLeavesTheInputAtItsStart) {
   ASSERT_TRUE(seq.open_input(dir.write("in.fa", ">a\nAC>G\n\n>b\nA\n>\n> c")));
   EXPECT_EQ(seq.count_records(), 4);
   EXPECT_EQ(describe(read_all(seq)), (std::vector<std::string>{kNone, ">a|a|012|67", ">b|b|0|0", ">|||0", "> c|c||0"}));
+}
+
+TEST(CountRecords, CountsNothingOnInputThatCannotBeRewoundAndLosesNoRecord) {
+  e2e::ScratchDir dir;
+  const std::string path = dir.file("in.fifo");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&path] { e2e::write_file(path, ">a\nAC\n>b\nG\n"); });
+  SEQUENCE seq;
+  const bool opened = seq.open_input(path);
+  const int32_t count = opened ? seq.count_records() : -1;
+  const auto records = opened ? read_all(seq) : std::vector<Record>{};
+  writer.join();
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(describe(records), (std::vector<std::string>{kNone, ">a|a|01|50", ">b|b|2|100", kNone}));
 }
 
 // ---------------------------------------------------------------------------
