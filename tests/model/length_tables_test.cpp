@@ -50,6 +50,36 @@ TEST(CodingLengthTables, GammaOverWholeCodonsFromMinc) {
   }
 }
 
+TEST(CodingLengthTables, SmallTableByHand) {
+  // MINC 3, MAXC 6, CDEC 1: genes of 3 and 6 nt with weights 9e^-3 and 36e^-6;
+  // fragments of 3..6 nt with weights (L^2 + 2L + 2) e^-L; entry 6 (L = 7)
+  // continues the formulas without taking part in the normalisation.
+  MLOAD m = lengths_model(3, 6, 1.0, 10, 10);
+  ASSERT_TRUE(build_coding_length_tables(m, 0));
+  const double z = kLogZero;
+  const double genes = 9 * std::exp(-3.0) + 36 * std::exp(-6.0);
+  auto u = [](double L) { return (L * L + 2 * L + 2) * std::exp(-L); };
+  const double fragments = u(3) + u(4) + u(5) + u(6);
+  const double coding[7] = {z, z, std::log(9 * std::exp(-3.0) / genes), z, z,
+                            std::log(36 * std::exp(-6.0) / genes), z};
+  ASSERT_EQ(m.coding_length.size(), 7u);
+  ASSERT_EQ(m.partial_coding_length.size(), 7u);
+  for (size_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    if (coding[i] == z) {
+      EXPECT_EQ(m.coding_length[i], z);
+    } else {
+      EXPECT_NEAR(m.coding_length[i], coding[i], 1e-12);
+    }
+    if (i < 2) {
+      EXPECT_EQ(m.partial_coding_length[i], z);
+    } else {
+      EXPECT_NEAR(m.partial_coding_length[i], std::log(u(static_cast<double>(i + 1)) / fragments),
+                  1e-12);
+    }
+  }
+}
+
 TEST(CodingLengthTables, RebuildRuleAndExtensionKeepValues) {
   MLOAD m = lengths_model(60, 900, 300, 100, 10);
   ASSERT_TRUE(build_coding_length_tables(m, 0));

@@ -70,6 +70,11 @@ TEST(ScoreVectors, ConditionalsAreNormalisedAndUnknownEntriesFixed) {
         EXPECT_NEAR(total, 1.0, 1e-12);
       }
     }
+    // Each class reads its own chain (slot 3 is the raw column that the order picks).
+    const size_t slot3_column = order % 3 == 0 ? 2 : order % 3 == 1 ? 1 : 0;
+    const std::vector<double>* chains[3] = {&m.COD1, &m.COD2, &m.COD3};
+    for (size_t c = 0; c < 3; ++c)
+      EXPECT_DOUBLE_EQ(v.coding[c].slot[3][3], std::log((*chains[c])[3 * 3 + slot3_column])) << c;
     const NoncodingVectors& nc = v.noncoding;
     ASSERT_EQ(nc.conditional.size(), K + 1);
     EXPECT_EQ(nc.conditional[K], std::log(0.52));
