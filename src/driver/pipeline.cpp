@@ -139,8 +139,9 @@ void Pipeline::process_record() {
     }
   }
   if (!motif_.scoreStarts(map_.entries, image_, motif_out_)) {
+    // The -K file is open here, so its failure is a failed write.
     if (motif_out_)
-      base::write_error(kMotifFileOpen, settings_.motif_out_file.c_str());
+      base::write_error(kWriteFailed, settings_.motif_out_file.c_str());
     else
       base::write_error(kMotifError);
     motif_.release();

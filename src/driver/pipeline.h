@@ -26,8 +26,9 @@ class Pipeline {
   // Loads the single model or the GC model set (and -M / -R files); ends the
   // run with "error on load parameters from file: %s\n" on failure.
   void load_models();
-  // Reads the evidence file (with -e), creates and opens the output files,
-  // writes the report header and opens the -K file.
+  // Reads the evidence file (with -e), creates and opens the output files
+  // and writes the report header. The -K file is opened later, at the first
+  // record scored with an RBS model.
   void open_evidence_and_outputs();
   // Finds and reports the genes of the record just read.
   void process_record();
