@@ -284,6 +284,9 @@ void Viterbi::score_direct_end(int32_t ei) {
       sums[0] = model_->CD1P + a + E.evidenceValue;
       sums[1] = model_->CD2P + a + E.evidenceValue;
       sums[2] = sums[1];
+      // The value stands for the whole gene S..E, so the farther starts
+      // add the nucleotides left of S, also those the window covered.
+      k_next = pos_s - 1;
     }
     nearest = false;
 
@@ -418,8 +421,9 @@ void Viterbi::score_reverse_start(int32_t ri) {
     reset_reverse_orf(orf, stop, ri);
   } else {
     // Extend the sums of the previous start R1 by pos(R1) - ORDM ..
-    // pos(R) - ORDM - 1 (R1's start-side window is not part of the sums).
-    const int lo = e[static_cast<size_t>(R.link)].position - order_;
+    // pos(R) - ORDM - 1 (R1's start-side window is not part of the sums),
+    // never left of the stop: a window wider than R1's gene reaches past it.
+    const int lo = std::max(e[static_cast<size_t>(R.link)].position - order_, e[static_cast<size_t>(stop)].position);
     for (int k = pos_r - order_ - 1; k >= lo; --k) {
       const uint32_t w = word_at(k);
       const int sl = 4 + mod3(pos_r - k);

@@ -83,7 +83,7 @@ void count_features(const Record& r, const Parse& p, int short_gene, Coverage& c
 Outcome run_case(uint64_t seed, bool overlap, Coverage& cov) {
   std::mt19937_64 rng(seed);
   Record r;
-  const int order = static_cast<int>(rng() % 3);  // 0, 1 or 2
+  const int order = static_cast<int>(rng() % 5);  // 0 .. 4
   const bool three = rng() % 4 == 0;
   decoder_test::random_model(rng, order, three, r, overlap);
   const int length = std::uniform_int_distribution<int>(18, 75)(rng);

@@ -1,6 +1,7 @@
 // Reference parse scorer and parse enumerator (test only; slow on purpose).
 #include "decoder/reference_scorer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -135,7 +136,9 @@ struct Ref {
           const int nearest = nearest_reverse_start(g.right);
           sum = prior(c) + ev.evidenceValue;
           if (nearest != g.right) {
-            for (int t = pos(nearest) - k; t <= right_pos - k - 1; ++t) sum += coding_slot(c, 4 + (right_pos - t) % 3, t);
+            for (int t = std::max(pos(nearest) - k, left_pos); t <= right_pos - k - 1; ++t) {
+              sum += coding_slot(c, 4 + (right_pos - t) % 3, t);
+            }
             sum += coding_slot(c, 7, right_pos - k);
           }
         }
