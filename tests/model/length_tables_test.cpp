@@ -60,8 +60,8 @@ TEST(CodingLengthTables, SmallTableByHand) {
   const double genes = 9 * std::exp(-3.0) + 36 * std::exp(-6.0);
   auto u = [](double L) { return (L * L + 2 * L + 2) * std::exp(-L); };
   const double fragments = u(3) + u(4) + u(5) + u(6);
-  const double coding[7] = {z, z, std::log(9 * std::exp(-3.0) / genes), z, z,
-                            std::log(36 * std::exp(-6.0) / genes), z};
+  const double coding[7] = {
+      z, z, std::log(9 * std::exp(-3.0) / genes), z, z, std::log(36 * std::exp(-6.0) / genes), z};
   ASSERT_EQ(m.coding_length.size(), 7u);
   ASSERT_EQ(m.partial_coding_length.size(), 7u);
   for (size_t i = 0; i < 7; ++i) {
