@@ -139,12 +139,16 @@ void Pipeline::process_record() {
     }
   }
   if (!motif_.scoreStarts(map_.entries, image_, motif_out_)) {
-    // The -K file is open here, so its failure is a failed write.
     if (motif_out_)
-      base::write_error(kWriteFailed, settings_.motif_out_file.c_str());
+      base::write_error(kMotifFileOpen, settings_.motif_out_file.c_str());
     else
       base::write_error(kMotifError);
     motif_.release();
+    end_run();
+  }
+  // A failed write to the -K file ends the run at the record it happened in.
+  if (motif_out_ && std::ferror(motif_out_)) {
+    base::write_error(kWriteFailed, settings_.motif_out_file.c_str());
     end_run();
   }
 

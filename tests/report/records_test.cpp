@@ -293,6 +293,20 @@ TEST(Evidence, MarksAndRegionDetails) {
     EXPECT_EQ(out.err, "vector is empty, check code\n");
   }
   {
+    // The evidence columns follow the RBS columns.
+    report::ReportOptions o = options_for('L');
+    o.evidence_file = "evidence.gff";
+    o.use_motif = o.print_motif = true;
+    Writer w(o);
+    decoder::GeneList genes = marked();
+    genes.front().rbsSpacer = 7;
+    genes.front().rbsScore = 2.34567;
+    const Written out = w.write(make_record(">s", kLetters), genes, &view);
+    EXPECT_NE(out.report.find(std::string(kLine1) + "        7   2.3457   _S F fragA fragB\n"),
+              std::string::npos)
+        << out.report;
+  }
+  {
     report::ReportOptions o = options_for('G');
     o.evidence_file = "evidence.gff";
     Writer w(o);
