@@ -54,7 +54,7 @@ inline bool is_border_entry(const MapEntry& e, int seqLength) {
 
 class StateMap {
  public:
-  // Binds the record's codon marks (one byte per nucleotide, Part of the
+  // Binds the record's codon marks (one byte per nucleotide, from the
   // sequence preparation) and Markov image; fills the header.
   void initMap(const uint8_t* codonMarks, int markedCount, const sequence::MarkovImage* image,
                int seqLength, int minGeneLength, double iniNoncoding);
@@ -66,7 +66,7 @@ class StateMap {
 
   int count() const { return static_cast<int>(entries.size()); }
 
-  // Header, names as in the decoder's documentation.
+  // Header of the map.
   double evidenceScore = 100.0;
   const uint8_t* codonMarks = nullptr;
   int seqLength = 0;
