@@ -4,19 +4,11 @@
 #include <new>
 
 #include "base/format.h"
+#include "sequence/messages.h"
 #include "model/model.h"
 #include "sequence/nucleotide.h"
 
 namespace sequence {
-
-namespace {
-
-// Written with no name before the colon, like the reader's messages.
-constexpr const char* kOrderTooHigh = ": fatal error, [order] > [short int]\n";
-constexpr const char* kNoMemoryForImage =
-    ": error, not enough memory to create sequence's markov image\n";
-
-}  // namespace
 
 bool MarkovImage::build(const uint8_t* codes, int length, int order) {
   release();

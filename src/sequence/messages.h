@@ -10,4 +10,9 @@ constexpr const char* kReadError = ": error on read from file %s\n";
 constexpr const char* kBadDefline = "error in defline format\n";
 constexpr const char* kBadGcKey = "error in format of GC parameter inside defline\n";
 
+// Markov image (no name before the colon, like the reader's messages).
+constexpr const char* kOrderTooHigh = ": fatal error, [order] > [short int]\n";
+constexpr const char* kNoMemoryForImage =
+    ": error, not enough memory to create sequence's markov image\n";
+
 }  // namespace sequence
