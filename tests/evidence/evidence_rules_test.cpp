@@ -1,10 +1,14 @@
-// Evidence rules on small hand-made sequences: non-coding and cut-back
-// rules, the segment check, fragments and coding regions.
+// Evidence rules on small hand-made sequences (non-coding and cut-back
+// rules, the segment check, fragments and coding regions) and against plain
+// triplet-by-triplet walks on random ones.
 #include "evidence/evidence_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "evidence/marks_helper.h"
+#include "evidence/messages.h"
 #include "model/codon_flags.h"
 
 namespace evidence {
@@ -517,6 +522,207 @@ TEST(Rules, RandomSegmentsOnlyRemoveStarts) {
     }
     for (const auto& [key, segment] : store.plusRegions) ASSERT_TRUE(original[key] & kDirStop);
     for (const auto& [key, segment] : store.minusRegions) ASSERT_TRUE(original[key] & kRevStop);
+  }
+}
+
+}  // namespace
+}  // namespace evidence
+
+namespace evidence {
+namespace {
+
+// The rules as plain triplet-by-triplet walks over a copy of the marks, with
+// the same maps and messages, for comparison with the indexed walks.
+struct PlainRules {
+  std::vector<uint8_t> m;
+  std::string out;
+  RegionMap plus_regions, minus_regions;
+  IdMap plus_ids, minus_ids;
+
+  int64_t n() const { return static_cast<int64_t>(m.size()); }
+  bool is(int64_t k, uint8_t bit) const { return k >= 0 && k < n() && (m[k] & bit); }
+  void clear(int64_t k, uint8_t bit) {
+    if (k < 0 || k >= n()) return;
+    m[k] = static_cast<uint8_t>(m[k] & ~bit);
+    if ((m[k] & (kDirStart | kDirStop | kRevStart | kRevStop)) == 0) m[k] = 0;
+  }
+  void say(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    out += text;
+  }
+
+  void cut_back(int64_t start, int64_t end) {
+    if (start < 1 || end < start || end > n()) {
+      say(msg::kContradicting, static_cast<int>(start), static_cast<int>(end));
+      return;
+    }
+    for (int64_t k = start + 1; k <= std::min(end + 1, n() - 1); ++k) {
+      if (!is(k, kDirStop)) continue;
+      for (int64_t j = k - 3; j >= start + 1 && !is(j, kDirStop); j -= 3) clear(j, kDirStart);
+    }
+    for (int64_t k = start - 1; k <= end - 1; ++k) {
+      if (!is(k, kRevStop)) continue;
+      for (int64_t j = k + 3; j <= end - 1 && !is(j, kRevStop); j += 3) clear(j, kRevStart);
+    }
+  }
+
+  void noncoding(const EvidenceSegment& s) {
+    cut_back(s.start, s.end);
+    for (int64_t k : {int64_t{s.start} + 1, int64_t{s.start}, int64_t{s.start} - 1}) {
+      for (int64_t j = k; j >= 0; j -= 3) {
+        clear(j, kDirStart);
+        if (is(j, kDirStop)) break;
+      }
+    }
+    for (int64_t k : {int64_t{s.end} - 1, int64_t{s.end}, int64_t{s.end} + 1}) {
+      for (int64_t j = k; j < n(); j += 3) {
+        clear(j, kRevStart);
+        if (is(j, kRevStop)) break;
+      }
+    }
+  }
+
+  std::optional<int32_t> check(const EvidenceSegment& s, char strand, CodonScope scope) {
+    const int64_t a = s.start - 1, b = s.end - 1;
+    const int64_t hi = scope == CodonScope::FirstCodon ? a + 2 : b;
+    const int64_t lo = scope == CodonScope::LastCodon ? hi - 2 : a;
+    const int64_t f = lo + 2;
+    auto fail = [&](const char* format) {
+      say(format, "s", s.start, s.end, strand);
+      return std::nullopt;
+    };
+    if ((hi - lo + 1) % 3 != 0) return fail(msg::kNotDivisible);
+    int64_t stop = -1, start = -1;
+    if (strand == '+') {
+      for (int64_t k = f; k < hi - 2; k += 3) {
+        if (is(k, kDirStop)) {
+          say(msg::kInternalStopPlus, static_cast<int>(k + 1), "s", s.start, s.end, strand);
+          return std::nullopt;
+        }
+      }
+      for (int64_t k = hi; k < n() && stop < 0; k += 3)
+        if (is(k, kDirStop)) stop = k;
+      if (stop < 0) return fail(msg::kStopNotFound);
+      // A one-codon check on the stop codon itself looks upstream of it.
+      for (int64_t k = f == stop ? f - 3 : f; k >= 0 && !is(k, kDirStop) && start < 0; k -= 3)
+        if (is(k, kDirStart)) start = k;
+      for (int64_t k = f; k <= hi && start < 0; k += 3)
+        if (is(k, kDirStart)) start = k;
+      if (start < 0) return fail(msg::kStartNotFound);
+      for (int64_t k = start + 3; k < stop; k += 3) clear(k, kDirStart);
+      return static_cast<int32_t>(stop);
+    }
+    if (strand == '-') {
+      for (int64_t k = hi; k > lo + 4; k -= 3) {
+        if (is(k, kRevStop)) {
+          say(msg::kInternalStopMinus, static_cast<int>(k + 1), "s", s.start, s.end, strand);
+          return std::nullopt;
+        }
+      }
+      for (int64_t k = f; k > 1 && stop < 0; k -= 3)
+        if (is(k, kRevStop)) stop = k;
+      if (stop < 0) return fail(msg::kStopNotFound);
+      for (int64_t k = hi == stop ? hi + 3 : hi; k < n() && !is(k, kRevStop) && start < 0; k += 3)
+        if (is(k, kRevStart)) start = k;
+      for (int64_t k = hi; k > lo + 1 && start < 0; k -= 3)
+        if (is(k, kRevStart)) start = k;
+      if (start < 0) return fail(msg::kStartNotFound);
+      for (int64_t k = stop + 3; k < start; k += 3) clear(k, kRevStart);
+      return static_cast<int32_t>(stop);
+    }
+    return fail(msg::kStrandNotSpecified);
+  }
+
+  void run(const std::vector<EvidenceSegment>& segments) {
+    auto inside = [&](const EvidenceSegment& s) {
+      return s.start >= 1 && s.end >= s.start && s.end <= n();
+    };
+    for (const EvidenceSegment& s : segments)
+      if (s.kind == kKindNoncoding) noncoding(s);
+    for (const EvidenceSegment& s : segments)
+      if (s.kind == kKindCutBack) cut_back(s.start, s.end);
+    for (const EvidenceSegment& s : segments) {
+      if (s.kind != kKindFragment || !inside(s) || s.end - s.start < 2) continue;
+      if (s.strand != '+' && s.strand != '-') continue;
+      const bool plus = s.strand == '+';
+      const auto r1 = check(s, s.strand, plus ? CodonScope::FirstCodon : CodonScope::LastCodon);
+      const auto r2 = check(s, s.strand, plus ? CodonScope::LastCodon : CodonScope::FirstCodon);
+      if (!r1 || !r2) continue;
+      IdMap& ids = plus ? plus_ids : minus_ids;
+      ids[*r1].push_back(s.id);
+      if (*r2 != *r1) ids[*r2].push_back(s.id);
+      (plus ? plus_regions : minus_regions)[*r1] = s;
+      (plus ? plus_regions : minus_regions)[*r2] = s;
+    }
+    for (const EvidenceSegment& s : segments) {
+      if (s.kind != kKindCoding || !inside(s)) continue;
+      const auto r = check(s, s.strand, CodonScope::Whole);
+      if (!r) continue;
+      const bool plus = s.strand == '+';
+      (plus ? plus_ids : minus_ids)[*r].push_back(s.id);
+      RegionMap& regions = plus ? plus_regions : minus_regions;
+      auto it = regions.find(*r);
+      if (it == regions.end()) {
+        regions[*r] = s;
+      } else if (it->second.kind != kKindFragment &&
+                 (plus ? s.start < it->second.start : s.start > it->second.end)) {
+        it->second = s;
+      }
+    }
+    say(msg::kInputOrfs, plus_ids.size() + minus_ids.size());
+  }
+};
+
+std::string describe(const RegionMap& regions) {
+  std::string text;
+  for (const auto& [key, s] : regions)
+    text += std::to_string(key) + ":" + s.id + "@" + std::to_string(s.start) + " ";
+  return text;
+}
+
+// Random DNA rich in start and stop codons, random segments of the applied
+// kinds (many of whole codons): marks, maps and messages match the plain walks.
+TEST(Rules, AgreeWithPlainWalks) {
+  const unsigned seed = 4242;
+  std::printf("Plain walks random seed %u\n", seed);
+  std::mt19937 rng(seed);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int n = uniform(0, 120);
+    const char* letters = trial % 2 ? "ACGT" : "AGTTC";
+    const int last_letter = static_cast<int>(std::string(letters).size()) - 1;
+    std::string dna;
+    for (int i = 0; i < n; ++i) dna.push_back(letters[uniform(0, last_letter)]);
+    std::vector<EvidenceSegment> segments(static_cast<size_t>(uniform(0, 8)));
+    for (size_t i = 0; i < segments.size(); ++i) {
+      EvidenceSegment& s = segments[i];
+      s.kind = static_cast<uint8_t>(uniform(kKindNoncoding, kKindCutBack));
+      s.strand = "+-+-."[uniform(0, 4)];
+      s.start = uniform(1, n + 2);
+      s.end = s.start + (i % 2 ? 3 * uniform(0, 12) + 2 : uniform(0, 40));
+      s.id = "id" + std::to_string(i);
+    }
+    PlainRules plain{marks_of(dna), "", {}, {}, {}, {}};
+    plain.run(segments);
+
+    std::vector<uint8_t> marks = marks_of(dna);
+    GFFprok store = store_with(segments);
+    store.listing = true;
+    ::testing::internal::CaptureStdout();
+    for (Rule rule : {applyNoncodingRule, applyCutBackRule, collectFragments, collectCodingRegions})
+      rule(store, "s", marks.data(), n);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " dna " << dna);
+    ASSERT_EQ(out, plain.out);
+    ASSERT_EQ(marks, plain.m);
+    ASSERT_EQ(describe(store.plusRegions), describe(plain.plus_regions));
+    ASSERT_EQ(describe(store.minusRegions), describe(plain.minus_regions));
+    ASSERT_EQ(store.plusIds, plain.plus_ids);
+    ASSERT_EQ(store.minusIds, plain.minus_ids);
   }
 }
 

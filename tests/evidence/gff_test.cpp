@@ -60,6 +60,8 @@ const RejectCase kRejectCases[] = {
     {"EndZero", "seq\tsrc\tC\t1\t0" + kTail, "ignored GFF line; end position less then 1"},
     {"EndBeforeStart", "seq\tsrc\tC\t10\t5" + kTail,
      "ignored GFF line; end position is less than start position"},
+    {"EndOneBeforeStart", "seq\tsrc\tC\t10\t9" + kTail,
+     "ignored GFF line; end position is less than start position"},
     // A missing source column shifts type to "1", start to "9", end to ".".
     {"EmptyColumnShifts", "seq\t\tC\t1\t9\t.\t+\t0\tID=a\tmore",
      "ignored GFF line; end position less then 1"},
