@@ -134,6 +134,51 @@ TEST(Viterbi, LengthsBeyondTheTablesAreImpossible) {
   EXPECT_LE(d.map[3].score, -1e99);
 }
 
+struct FartherStartCase {
+  const char* name;
+  std::vector<MapEntry> map;
+  int32_t start;     // the farther start
+  double coding;     // its expected bestCoding
+};
+
+class FartherStart : public testing::TestWithParam<FartherStartCase> {};
+
+// Order 4, every coding word -1, priors 0: a farther start's coding sum
+// counts each nucleotide of its gene once when the nearest start's gene is
+// shorter than the chain's window.
+TEST_P(FartherStart, SumsEachNucleotideOfTheGeneOnce) {
+  const FlatModel fm(4, -1, -1);
+  const Decoded d = decode(GetParam().map, fm, 40);
+  EXPECT_DOUBLE_EQ(d.map[static_cast<size_t>(GetParam().start)].bestCoding, GetParam().coding);
+}
+
+std::vector<MapEntry> reverse_orf() {
+  // Stop at 5; starts at 7 (a gene of 9) and 13: the farther gene has the
+  // nucleotides 5 .. 8 plus the window 9 .. 13, never any left of the stop.
+  const double b = std::log(0.5);
+  return {entry(0x18, -4, b), entry(framed(decoder::kRevEnd, 4), 5), entry(framed(decoder::kRevStart, 10), 7, kLogZero, 1),
+          entry(framed(decoder::kRevStart, 16), 13, kLogZero, 2), entry(0x24, 43, b)};
+}
+
+std::vector<MapEntry> direct_orf_with_evidence_value() {
+  // Stop at 30 with the evidence value 7.5; starts at 28 (a gene of 9) and
+  // 10: the value stands for the gene 28 .. 30, the farther start adds the
+  // nucleotides 10 .. 27.
+  const double b = std::log(0.5);
+  std::vector<MapEntry> m = {entry(0x18, -4, b), entry(framed(decoder::kDirStart, 9), 10),
+                             entry(framed(decoder::kDirStart, 27), 28, kLogZero), entry(framed(decoder::kDirEnd, 33), 30, kLogZero, 2),
+                             entry(0x24, 43, b)};
+  m[2].link = 1;
+  m[3].evidenceMark = 1;
+  m[3].evidenceValue = 7.5;
+  return m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FartherStart,
+                         testing::Values(FartherStartCase{"Reverse", reverse_orf(), 3, -5},
+                                         FartherStartCase{"DirectAfterEvidenceValue", direct_orf_with_evidence_value(), 1, 7.5 - 18}),
+                         [](const testing::TestParamInfo<FartherStartCase>& i) { return std::string(i.param.name); });
+
 // Runs the whole preparation and decoding of the direct strand of `dna`
 // with `fm`; returns the genes as "left..right strand class".
 std::vector<std::string> genes_of(const std::string& dna, const FlatModel& fm, bool three_class, double* best = nullptr) {
