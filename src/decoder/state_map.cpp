@@ -321,6 +321,27 @@ bool StateMap::createMap(char strandOption) {
       if (d > longest_gap) longest_gap = d;
     }
   }
+  // A gene start whose nearest gene end lies within a chain window of it
+  // (at most ORDM + 7 <= 15 positions) also reaches back, as one long gap, to
+  // the nearest gene end beyond that window, past the near one; the
+  // non-coding table must cover that distance too.
+  constexpr int kLongGapReach = 15;
+  int far_coding = kNoEntry;  // nearest coding mark more than kLongGapReach left of e
+  int next_coding = 0;        // first coding mark not yet known to be that far
+  for (int k = 0; k < n; ++k) {
+    const MapEntry& e = entries[static_cast<size_t>(k)];
+    if (!is_noncoding_mark(e.flags)) continue;
+    for (; next_coding < k; ++next_coding) {
+      const MapEntry& c = entries[static_cast<size_t>(next_coding)];
+      if (!is_coding_mark(c.flags)) continue;
+      if (e.position - c.position <= kLongGapReach) break;
+      far_coding = next_coding;
+    }
+    if (far_coding != kNoEntry) {
+      const int d = e.position - entries[static_cast<size_t>(far_coding)].position;
+      if (d > longest_gap) longest_gap = d;
+    }
+  }
   maxNoncodingSpan = longest_gap < maxGeneSpan ? maxGeneSpan + 1000 : longest_gap;
   return true;
 }

@@ -148,7 +148,8 @@ TEST_P(StateMapBorders, CodonlessSequenceHasTheFourteenFixedEntries) {
     EXPECT_TRUE(decoder::is_border_entry(e, L));
   }
   EXPECT_EQ(map.maxGeneSpan, c.max_gene);
-  EXPECT_EQ(map.maxNoncodingSpan, map.maxGeneSpan + 1000);
+  // The all-non-coding path: from the begin state at -4 to the end state.
+  EXPECT_EQ(map.maxNoncodingSpan, L + 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(LengthModThree, StateMapBorders,
@@ -379,17 +380,30 @@ TEST_P(StateMapSpans, LongestGeneAndLongestGap) {
 
 const SpanCase kSpanCases[] = {
     // Genes 2 -> 0, 6 -> 1, 10 -> 2, 27 -> 16, 29 -> 21: the longest spans
-    // 11; the longest gap (10 -> 21) is shorter, so the gene span + 1000.
-    {"GapShorterThanGene", 30,
-     {{5, kDirEnd}, {9, kDirEnd}, {13, kDirEnd}, {15, kDirStart}, {20, kDirStart}}, 18, 1018},
+    // 11. The longest gap between neighbours (10 -> 21) is shorter, but the
+    // end state, which skips the border gene ends at 27..29, reaches back
+    // from 33 to the gene end at 10.
+    {"TerminalGapPastBorderEnds", 30,
+     {{5, kDirEnd}, {9, kDirEnd}, {13, kDirEnd}, {15, kDirStart}, {20, kDirStart}}, 18, 23},
+    // The border genes 0 -> 59 and 2 -> 58 span 66; no gap comes near that
+    // (the longest, 42 -> 63, is 21), so the gene span + 1000.
+    {"GapShorterThanGene", 60, {{45, kDirEnd}}, 66, 1066},
     // The same left part; the starts at 46, 51, 53 lie 36..43 after the
-    // gene end at 10.
+    // gene end at 10, the end state at 63 lies 53 after it.
     {"GapLongerThanGene", 60,
      {{5, kDirEnd}, {9, kDirEnd}, {13, kDirEnd}, {45, kDirStart}, {50, kDirStart},
       {52, kDirStart}},
-     18, 43},
+     18, 53},
     // No gene reaches the right end: the gap runs to the terminal entry.
     {"TailToTerminalEntry", 60, {{5, kDirEnd}, {9, kDirEnd}, {13, kDirEnd}}, 15, 53},
+    // Gene ends at 27 and 28 run back to the border; genes 151 -> 168 and
+    // 176 -> 187. The start at 176 is 8 after the end at 168, so its long gap
+    // reaches back past that end to the one at 28: 148, longer than any gap
+    // between neighbours (123).
+    {"LongGapPastANearGeneEnd", 200,
+     {{5, kDirStart}, {20, kDirEnd}, {30, kDirEnd}, {31, kDirEnd}, {150, kDirStart},
+      {171, kDirEnd}, {175, kDirStart}, {190, kDirEnd}},
+     33, 148},
 };
 
 INSTANTIATE_TEST_SUITE_P(Spans, StateMapSpans, ::testing::ValuesIn(kSpanCases),
