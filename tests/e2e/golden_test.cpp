@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,17 +30,7 @@ namespace {
 const fs::path kGoldenRoot = fs::path(ORFWISE_TEST_DATA).parent_path() / "golden";
 const fs::path kProjectRoot = fs::path(ORFWISE_TEST_DATA).parent_path().parent_path();
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void spill(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+std::string slurp(const fs::path& path) { return e2e::read_file(path.string()); }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -117,7 +106,7 @@ TEST_P(Golden, OutputsMatch) {
   if (std::getenv("ORFWISE_REGENERATE_GOLDEN")) {
     fs::remove_all(expected_dir);
     fs::create_directories(expected_dir);
-    for (const auto& [name, text] : produced) spill(expected_dir / name, mask_dates(text));
+    for (const auto& [name, text] : produced) e2e::write_file((expected_dir / name).string(), mask_dates(text));
     GTEST_SKIP() << "regenerated " << expected_dir;
   }
 

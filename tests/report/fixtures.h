@@ -5,12 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "decoder/gene_list.h"
+#include "e2e/run_binary.h"
 #include "model/score_vectors.h"
 #include "report/output.h"
 
@@ -89,15 +88,10 @@ inline model::ScoreVectors flat_vectors(double class1, double class2) {
   return v;
 }
 
-inline std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+inline std::string read_text(const std::string& path) { return e2e::read_file(path); }
 
 inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
+  e2e::write_file(path, text);
 }
 
 inline std::string temp_path(const std::string& leaf) {
