@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "first_record.h"
 #include "decoder/best_path.h"
 #include "decoder/motif.h"
 #include "decoder/state_map.h"
@@ -40,33 +41,6 @@ long peak_kib() {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Letters of the first FASTA record as nucleotide codes.
-std::vector<uint8_t> read_first_record(const char* name) {
-  std::vector<uint8_t> codes;
-  std::FILE* f = std::fopen(name, "r");
-  if (!f) return codes;
-  char line[4096];
-  int records = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    if (line[0] == '>') {
-      if (++records > 1) break;
-      continue;
-    }
-    for (const char* p = line; *p; ++p) {
-      switch (*p) {
-        case 'A': case 'a': codes.push_back(0); break;
-        case 'C': case 'c': codes.push_back(1); break;
-        case 'G': case 'g': codes.push_back(2); break;
-        case 'T': case 't': case 'U': case 'u': codes.push_back(3); break;
-        default:
-          if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) codes.push_back(4);
-      }
-    }
-  }
-  std::fclose(f);
-  return codes;
 }
 
 }  // namespace

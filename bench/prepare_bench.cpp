@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "first_record.h"
 #include "decoder/motif.h"
 #include "decoder/state_map.h"
 #include "model/model.h"
@@ -52,33 +53,6 @@ model::CodonFlags bacterial_table() {
 }
 
 }  // namespace
-
-// Letters of the first FASTA record as nucleotide codes.
-std::vector<uint8_t> read_first_record(const char* name) {
-  std::vector<uint8_t> codes;
-  std::FILE* f = std::fopen(name, "r");
-  if (!f) return codes;
-  char line[4096];
-  int records = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    if (line[0] == '>') {
-      if (++records > 1) break;
-      continue;
-    }
-    for (const char* p = line; *p; ++p) {
-      switch (*p) {
-        case 'A': case 'a': codes.push_back(0); break;
-        case 'C': case 'c': codes.push_back(1); break;
-        case 'G': case 'g': codes.push_back(2); break;
-        case 'T': case 't': codes.push_back(3); break;
-        default:
-          if ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) codes.push_back(4);
-      }
-    }
-  }
-  std::fclose(f);
-  return codes;
-}
 
 int main(int argc, char** argv) {
   std::vector<uint8_t> codes;
