@@ -21,6 +21,7 @@
 #include <map>
 #include <vector>
 
+#include "common/scratch_path.h"
 #include "e2e/run_binary.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +73,7 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, OutputsMatch) {
   const fs::path case_dir = kGoldenRoot / GetParam();
-  const fs::path run_dir = fs::path(::testing::TempDir()) / ("orfwise_golden_" + GetParam());
+  const fs::path run_dir = orfwise_testing::scratch_path("run");
   fs::remove_all(run_dir);
   fs::create_directories(run_dir);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_path.h"
 #include "evidence/log_capture.h"
 
 namespace evidence {
@@ -18,7 +19,7 @@ using testing::LogCapture;
 // Writes `text` to a temporary file and loads it into `store` as the driver
 // does: read the file, then build the segments.
 void load(GFFprok& store, const std::string& text) {
-  const std::string name = ::testing::TempDir() + "evidence_store_test.gff";
+  const std::string name = orfwise_testing::scratch_path("evidence.gff");
   std::FILE* f = std::fopen(name.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs(text.c_str(), f);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "common/scratch_path.h"
 
 namespace model::testing {
 
@@ -88,15 +89,9 @@ inline void set_scalar(ModelRecipe& recipe, const std::string& key, const std::s
   recipe.scalars.emplace_back(key, value);
 }
 
-// A scratch file name unique to the running test, so that tests run in
-// parallel by ctest never share files.
+// A scratch file name unique to the running test and process.
 inline std::string test_path(const std::string& name) {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string stem = std::string(info->test_suite_name()) + "_" + info->name();
-  for (char& c : stem) {
-    if (c == '/') c = '_';
-  }
-  return ::testing::TempDir() + "orfwise_" + stem + "_" + name;
+  return orfwise_testing::scratch_path(name);
 }
 
 // Writes `bytes` to `path` (truncating) and returns the path.

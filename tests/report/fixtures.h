@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_path.h"
 #include "decoder/gene_list.h"
 #include "e2e/run_binary.h"
 #include "model/score_vectors.h"
@@ -95,7 +96,7 @@ inline void write_text(const std::string& path, const std::string& text) {
 }
 
 inline std::string temp_path(const std::string& leaf) {
-  return ::testing::TempDir() + "orfwise_report_" + leaf;
+  return orfwise_testing::scratch_path(leaf);
 }
 
 constexpr const char* kFixedDate = "Wed Jun  9 07:05:03 1993\n";
