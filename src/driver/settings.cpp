@@ -106,11 +106,16 @@ bool readable_file(const std::string& name) {
 }
 
 // Two command-line names are the same file when they are equal as byte
-// strings or, both existing, name the same file.
+// strings, when both exist and name the same file, or when they spell the
+// same path ("x" and "./x", "d/../x") before the run creates it.
 bool same_file(const std::string& a, const std::string& b) {
   if (a == b) return true;
   std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
+  if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+  const std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+  if (ec) return false;
+  const std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+  return !ec && pa == pb;
 }
 
 const char* yes_no(bool flag) { return flag ? "true" : "false"; }

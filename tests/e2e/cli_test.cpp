@@ -131,6 +131,8 @@ const FailureCase kFailures[] = {
     {"LogIsModel", {"-m", "m.mod", "-L", "m.mod", "s.fa"}, "orfcall: error, file names on command line should be unique\n"},
     {"EvidenceIsMotifFile", {"-m", "m.mod", "-e", "x.gff", "-K", "x.gff", "s.fa"},
      "orfcall: error, file names on command line should be unique\n"},
+    {"NewOutputIsNewLogByAnotherName", {"-m", "m.mod", "-o", "new.out", "-L", "d/../new.out", "s.fa"},
+     "orfcall: error, file names on command line should be unique\n"},
     {"GcModelIsRbsModel", {"-m", "m.mod", "-M", "m2.mod", "-R", "m2.mod", "s.fa"},
      "orfcall: error, file names on command line should be unique\n"},
 
