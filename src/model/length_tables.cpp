@@ -6,6 +6,7 @@
 #include "model/length_tables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -16,15 +17,54 @@
 namespace model {
 namespace {
 
-// ln of sum of exp(v) over the entries > kLogZero of v[0..count); kLogZero when none.
-double log_sum_exp(const std::vector<double>& v, size_t count) {
+// Tables are built up to the model's maximum lengths, but never longer than
+// this unless a record needs it: entries beyond the longest candidate of the
+// current record are never read, and a model with MAXC or MAXN near 2^31
+// would otherwise ask for tens of gigabytes.
+constexpr int kTableCap = 1 << 20;
+
+// Terms this far below the largest are exactly 0 after exp(), so they leave
+// a log-sum-exp unchanged.
+constexpr double kNegligible = 800.0;
+
+// ln(L^2 e^(-L/c) / (2c^3)): the gamma(3, c) density, on whole codons only.
+double coding_weight(double L, double c, double log_norm) {
+  return 2 * std::log(L) - L / c - log_norm;
+}
+
+// ln of the gamma(3, c) tail beyond L, divided by c.
+double partial_weight(double L, double c, double log_norm) {
+  return std::log(L * L + 2 * c * L + 2 * c * c) - L / c - log_norm;
+}
+
+// ln of the sum of exp(weight(L)) over the possible lengths L in 1..range
+// (from MINC on, and on whole codons when `codons`); kLogZero when none.
+// Both weights fall for every L past 2c, so the walk stops once a term is
+// negligible beside the largest: the rest add exactly nothing.
+template <typename Weight>
+double log_normaliser(const MLOAD& m, int range, bool codons, Weight weight) {
+  const double c = m.CDEC;
+  const int64_t first = std::max(m.MINC, 1);
+  const double peak = 2 * c;
+  auto visit = [&](auto&& use) {
+    for (int64_t L = first; L <= range; ++L) {
+      if (codons && L % 3 != 0) continue;
+      if (!use(static_cast<double>(L))) break;
+    }
+  };
   double top = kLogZero;
-  for (size_t i = 0; i < count; ++i) top = std::max(top, v[i]);
+  visit([&](double L) {
+    const double v = weight(L);
+    top = std::max(top, v);
+    return !(L > peak && v < top - kNegligible);
+  });
   if (top <= kLogZero) return kLogZero;
   double sum = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (v[i] > kLogZero) sum += std::exp(v[i] - top);
-  }
+  visit([&](double L) {
+    const double v = weight(L);
+    sum += std::exp(v - top);
+    return !(L > peak && v < top - kNegligible);
+  });
   return top + std::log(sum);
 }
 
@@ -37,7 +77,7 @@ void normalise(std::vector<double>& v, double log_total) {
 }  // namespace
 
 bool build_coding_length_tables(MLOAD& m, int n) {
-  if (m.MAXC > n && !m.coding_length.empty()) return true;
+  if (m.MAXC > n && m.coding_length.size() > static_cast<size_t>(n) + 1) return true;
   m.coding_length.clear();
   m.coding_length.shrink_to_fit();
   m.partial_coding_length.clear();
@@ -46,7 +86,7 @@ bool build_coding_length_tables(MLOAD& m, int n) {
     base::write_error(msg::kMissingCodingDecay);
     return false;
   }
-  const size_t N = static_cast<size_t>(std::max({n, m.MAXC, 0}));
+  const size_t N = static_cast<size_t>(std::max({n, std::min(m.MAXC, kTableCap), 0}));
   std::vector<double> coding, partial;
   try {
     coding.assign(N + 1, kLogZero);
@@ -62,32 +102,32 @@ bool build_coding_length_tables(MLOAD& m, int n) {
   }
   const double c = m.CDEC;
   const double log_norm = std::log(2 * c * c * c);
+  auto coding_at = [&](double L) { return coding_weight(L, c, log_norm); };
+  auto partial_at = [&](double L) { return partial_weight(L, c, log_norm); };
   for (size_t i = 0; i <= N; ++i) {
     const double L = static_cast<double>(i + 1);
     if (L < m.MINC) continue;
-    // Tail of the gamma(3, c) distribution beyond L, divided by c.
-    partial[i] = std::log(L * L + 2 * c * L + 2 * c * c) - L / c - log_norm;
-    // Gamma(3, c) density L^2 e^(-L/c) / (2c^3), on whole codons only.
-    if ((i + 1) % 3 == 0) coding[i] = 2 * std::log(L) - L / c - log_norm;
+    partial[i] = partial_at(L);
+    if ((i + 1) % 3 == 0) coding[i] = coding_at(L);
   }
   // Normalise over lengths 1..MAXC, whatever the table's own length.
-  const size_t range = static_cast<size_t>(std::max(m.MAXC, 0));
-  normalise(coding, log_sum_exp(coding, range));
-  normalise(partial, log_sum_exp(partial, range));
+  const int range = std::max(m.MAXC, 0);
+  normalise(coding, log_normaliser(m, range, true, coding_at));
+  normalise(partial, log_normaliser(m, range, false, partial_at));
   m.coding_length = std::move(coding);
   m.partial_coding_length = std::move(partial);
   return true;
 }
 
 bool build_noncoding_length_table(MLOAD& m, int n) {
-  if (m.MAXN > n && !m.noncoding_length.empty()) return true;
+  if (m.MAXN > n && m.noncoding_length.size() > static_cast<size_t>(n) + 9) return true;
   m.noncoding_length.clear();
   m.noncoding_length.shrink_to_fit();
   if (m.NDEC == 0) {
     base::write_error(msg::kMissingNoncodingDecay);
     return false;
   }
-  const size_t M = static_cast<size_t>(std::max({n, m.MAXN, 0}));
+  const size_t M = static_cast<size_t>(std::max({n, std::min(m.MAXN, kTableCap), 0}));
   std::vector<double> table;
   try {
     table.assign(M + 9, kLogZero);

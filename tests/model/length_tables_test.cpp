@@ -146,6 +146,32 @@ TEST(NoncodingLengthTable, RebuildRule) {
   EXPECT_DOUBLE_EQ(m.noncoding_length[8 + 4999], m.noncoding_length[8] - 4999 / 50.0);
 }
 
+TEST(LengthTables, HugeMaximaCostNoMoreThanTheRecordNeeds) {
+  // MAXC and MAXN near 2^31 must not allocate gigabytes: the tables stop at
+  // 2^20 lengths unless a record needs more, with the values a table up to
+  // MAXC would hold (its normaliser gains nothing past a few thousand nt).
+  const int cap = 1 << 20;
+  MLOAD huge = lengths_model(90, 2147483647, 300, 2147483647, 50);
+  MLOAD wide = lengths_model(90, cap, 300, cap, 50);
+  ASSERT_TRUE(build_coding_length_tables(huge, 0));
+  ASSERT_TRUE(build_noncoding_length_table(huge, 0));
+  ASSERT_TRUE(build_coding_length_tables(wide, 0));
+  ASSERT_TRUE(build_noncoding_length_table(wide, 0));
+  EXPECT_EQ(huge.coding_length.size(), static_cast<size_t>(cap) + 1);
+  EXPECT_EQ(huge.noncoding_length.size(), static_cast<size_t>(cap) + 9);
+  EXPECT_EQ(huge.coding_length, wide.coding_length);
+  EXPECT_EQ(huge.partial_coding_length, wide.partial_coding_length);
+  EXPECT_EQ(huge.noncoding_length, wide.noncoding_length);
+
+  // A record with longer candidates gets tables that cover them.
+  ASSERT_TRUE(build_coding_length_tables(huge, cap + 10));
+  ASSERT_TRUE(build_noncoding_length_table(huge, cap + 10));
+  EXPECT_EQ(huge.coding_length.size(), static_cast<size_t>(cap) + 11);
+  EXPECT_EQ(huge.noncoding_length.size(), static_cast<size_t>(cap) + 19);
+  EXPECT_EQ(huge.coding_length[cap - 1], wide.coding_length[cap - 1]);
+  EXPECT_GT(huge.partial_coding_length[cap + 9], kLogZero);
+}
+
 TEST(LengthTables, MissingDecayFails) {
   MLOAD m = lengths_model(90, 300, 0, 100, 0);
   ::testing::internal::CaptureStderr();
