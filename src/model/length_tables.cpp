@@ -39,32 +39,25 @@ double partial_weight(double L, double c, double log_norm) {
 
 // ln of the sum of exp(weight(L)) over the possible lengths L in 1..range
 // (from MINC on, and on whole codons when `codons`); kLogZero when none.
-// Both weights fall for every L past 2c, so the walk stops once a term is
-// negligible beside the largest: the rest add exactly nothing.
+// Both weights fall for every L past 2c, so the first pass stops once a term
+// is negligible beside the largest: the rest add exactly nothing.
 template <typename Weight>
 double log_normaliser(const MLOAD& m, int range, bool codons, Weight weight) {
-  const double c = m.CDEC;
-  const int64_t first = std::max(m.MINC, 1);
-  const double peak = 2 * c;
-  auto visit = [&](auto&& use) {
-    for (int64_t L = first; L <= range; ++L) {
-      if (codons && L % 3 != 0) continue;
-      if (!use(static_cast<double>(L))) break;
-    }
-  };
+  const int64_t step = codons ? 3 : 1;
+  int64_t first = std::max(m.MINC, 1);
+  if (codons) first = (first + 2) / 3 * 3;
+  const double peak = 2 * m.CDEC;
   double top = kLogZero;
-  visit([&](double L) {
-    const double v = weight(L);
+  int64_t last = first - step;
+  for (int64_t L = first; L <= range; L += step) {
+    const double v = weight(static_cast<double>(L));
     top = std::max(top, v);
-    return !(L > peak && v < top - kNegligible);
-  });
+    last = L;
+    if (L > peak && v < top - kNegligible) break;
+  }
   if (top <= kLogZero) return kLogZero;
   double sum = 0;
-  visit([&](double L) {
-    const double v = weight(L);
-    sum += std::exp(v - top);
-    return !(L > peak && v < top - kNegligible);
-  });
+  for (int64_t L = first; L <= last; L += step) sum += std::exp(weight(static_cast<double>(L)) - top);
   return top + std::log(sum);
 }
 
