@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "common/letter_codes.h"
 #include "sequence/nucleotide.h"
 
 namespace {
@@ -20,12 +21,7 @@ using decoder::MOTIF;
 
 constexpr int8_t kUntouched = 99;  // spacer sentinel: the scorer never wrote it
 
-std::vector<uint8_t> encode(const std::string& letters) {
-  static constexpr sequence::LetterTable table = sequence::make_letter_table();
-  std::vector<uint8_t> codes;
-  for (const char c : letters) codes.push_back(table[static_cast<unsigned char>(c)]);
-  return codes;
-}
+using orfwise_testing::encode;
 
 // A start whose codon begins (in the gene's direction) at anchor a.
 MapEntry start(bool direct, int a, uint8_t variant = 0) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/scratch_path.h"
 #include "model_text_fixture.h"
 
 namespace model {
@@ -14,7 +15,7 @@ namespace {
 using testing::make_model_text;
 using testing::ModelRecipe;
 
-std::string temp_path(const std::string& name) { return testing::test_path(name); }
+using orfwise_testing::scratch_path;
 
 // Parses `text` into a fresh model and returns what went to stderr.
 std::string parse_error(const std::string& text, bool* ok = nullptr, MLOAD* out = nullptr) {
@@ -173,12 +174,12 @@ TEST(ReadModelFile, EncodedAndPlainFilesGiveTheSameModel) {
   ModelRecipe recipe;
   recipe.order = 5;
   std::string text = make_model_text(recipe);
-  const std::string plain = testing::write_file(temp_path("plain.mod"), text);
+  const std::string plain = testing::write_file(scratch_path("plain.mod"), text);
   encode_model_text(text);
   EXPECT_NE(text.compare(0, 4, "PHMM"), 0);
   EXPECT_NE(text[0], '_');  // never mistaken for a metagenome file
   EXPECT_EQ(text.find_first_of(std::string(" \t\r\n#_\0", 8)), std::string::npos);
-  const std::string encoded = testing::write_file(temp_path("encoded.mod"), text);
+  const std::string encoded = testing::write_file(scratch_path("encoded.mod"), text);
 
   MLOAD a, b;
   ASSERT_TRUE(read_model_file(plain, a));
@@ -213,7 +214,7 @@ TEST(ReadModelFile, FileAndFormatErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = temp_path(c.name);
+    const std::string path = scratch_path(c.name);
     std::filesystem::remove(path);
     if (c.create) testing::write_file(path, c.bytes);
     MLOAD m;
@@ -230,7 +231,7 @@ TEST(ReadModelFile, FileAndFormatErrors) {
 }
 
 TEST(ReadModelFile, ParseErrorsOfTheFileText) {
-  const std::string path = testing::write_file(temp_path("bad_key.mod"), "PHMM 1\nNAME x\nFOO 3\n");
+  const std::string path = testing::write_file(scratch_path("bad_key.mod"), "PHMM 1\nNAME x\nFOO 3\n");
   MLOAD m;
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(read_model_file(path, m));

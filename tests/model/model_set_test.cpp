@@ -7,13 +7,14 @@
 #include <string>
 
 #include "base/fatal_exit.h"
+#include "common/scratch_path.h"
 #include "model/model_file.h"
 #include "model_text_fixture.h"
 
 namespace model {
 namespace {
 
-std::string temp_path(const std::string& name) { return testing::test_path(name); }
+using orfwise_testing::scratch_path;
 
 std::string single_model_file(const std::string& name, double atg, double gtg) {
   testing::ModelRecipe recipe;
@@ -21,11 +22,11 @@ std::string single_model_file(const std::string& name, double atg, double gtg) {
   recipe.name = name;
   testing::set_scalar(recipe, "ATG_", std::to_string(atg));
   testing::set_scalar(recipe, "GTG_", std::to_string(gtg));
-  return testing::write_file(temp_path(name + ".mod"), testing::make_model_text(recipe));
+  return testing::write_file(scratch_path(name + ".mod"), testing::make_model_text(recipe));
 }
 
 std::string gc_set_file(const std::string& name, const std::string& text) {
-  return testing::write_file(temp_path(name), text);
+  return testing::write_file(scratch_path(name), text);
 }
 
 TEST(ModelSet, SingleModelLoadBuildsEverything) {
@@ -43,7 +44,7 @@ TEST(ModelSet, SingleModelLoadBuildsEverything) {
   EXPECT_EQ(set.single_vectors.word_count, 64);
 
   // A failing load leaves no current model.
-  const std::string bad = testing::write_file(temp_path("bad.mod"), "PHMM x ORDM 0 MINC 0");
+  const std::string bad = testing::write_file(scratch_path("bad.mod"), "PHMM x ORDM 0 MINC 0");
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(set.load_model_from_file(bad));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error, missing START codons in model\n");
@@ -120,7 +121,7 @@ TEST(ModelSet, BadBlocksFailTheLoad) {
 }
 
 TEST(ModelSet, UnreadableOrMalformedSetEndsTheRun) {
-  const std::string absent = temp_path("absent.txt");
+  const std::string absent = scratch_path("absent.txt");
   std::filesystem::remove(absent);
   const std::string malformed = gc_set_file("malformed.txt", "PHMM x\n");
   struct Case {
@@ -193,7 +194,7 @@ TEST(ModelSet, RunLoadFailuresNameTheFailingFile) {
   const std::string good = single_model_file("fail_good", 0.7, 0.3);
   const std::string gc = gc_set_file("fail_gc.txt", testing::make_gc_set_text(30, 70, 0));
   const std::string bad_model =
-      testing::write_file(temp_path("fail_bad.mod"), "PHMM x ORDM 0 MINC 3");
+      testing::write_file(scratch_path("fail_bad.mod"), "PHMM x ORDM 0 MINC 3");
   const std::string bad_gc = gc_set_file("fail_gc_bad.txt", testing::make_gc_set_text(30, 40, 0));
   struct Case {
     int type;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/format.h"
-#include "common/scratch_path.h"
 
 namespace model::testing {
 
@@ -87,11 +86,6 @@ inline void set_scalar(ModelRecipe& recipe, const std::string& key, const std::s
     }
   }
   recipe.scalars.emplace_back(key, value);
-}
-
-// A scratch file name unique to the running test and process.
-inline std::string test_path(const std::string& name) {
-  return orfwise_testing::scratch_path(name);
 }
 
 // Writes `bytes` to `path` (truncating) and returns the path.

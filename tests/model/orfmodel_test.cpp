@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/scratch_path.h"
 #include "model_text_fixture.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct ToolRun {
   std::string out, err;
 };
 
-std::string temp_path(const std::string& name) { return model::testing::test_path(name); }
+using orfwise_testing::scratch_path;
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,7 +35,7 @@ class Orfmodel : public ::testing::Test {
   }
 
   ToolRun run(const std::string& args) const {
-    const std::string out = temp_path("stdout"), err = temp_path("stderr");
+    const std::string out = scratch_path("stdout"), err = scratch_path("stderr");
     const std::string command = tool_ + " " + args + " >" + out + " 2>" + err;
     const int raw = std::system(command.c_str());
     return ToolRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
@@ -48,8 +49,8 @@ TEST_F(Orfmodel, EncodeDecodeRoundTripAndCheck) {
   recipe.order = 2;
   recipe.with_cod3 = true;
   const std::string text = model::testing::make_model_text(recipe);
-  const std::string plain = model::testing::write_file(temp_path("plain.mod"), text);
-  const std::string encoded = temp_path("encoded.mod"), decoded = temp_path("decoded.mod");
+  const std::string plain = model::testing::write_file(scratch_path("plain.mod"), text);
+  const std::string encoded = scratch_path("encoded.mod"), decoded = scratch_path("decoded.mod");
 
   ToolRun r = run("encode " + plain + " " + encoded);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -78,20 +79,20 @@ TEST_F(Orfmodel, EncodeDecodeRoundTripAndCheck) {
 
 TEST_F(Orfmodel, ChecksGcSets) {
   const std::string set =
-      model::testing::write_file(temp_path("set.txt"), model::testing::make_gc_set_text(30, 70, 0));
+      model::testing::write_file(scratch_path("set.txt"), model::testing::make_gc_set_text(30, 70, 0));
   ToolRun r = run("check " + set);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("GC keys: 41 models, 30..70\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  GC 55: gc55, order 0, MINC 90\n"), std::string::npos) << r.out;
 
   const std::string partial = model::testing::write_file(
-      temp_path("partial.txt"), model::testing::make_gc_set_text(30, 70, 0, 55));
+      scratch_path("partial.txt"), model::testing::make_gc_set_text(30, 70, 0, 55));
   r = run("check " + partial);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "error: missing parameter __GC55\norfmodel: " + partial +
                        " is not a valid GC-indexed model set\n");
   const std::string malformed =
-      model::testing::write_file(temp_path("malformed.txt"), "__GC30 x__y\n");
+      model::testing::write_file(scratch_path("malformed.txt"), "__GC30 x__y\n");
   r = run("check " + malformed);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "error in format of file " + malformed + "\norfmodel: " + malformed +
@@ -100,12 +101,12 @@ TEST_F(Orfmodel, ChecksGcSets) {
 
 TEST_F(Orfmodel, UsageAndErrors) {
   const std::string plain =
-      model::testing::write_file(temp_path("e_plain.mod"), model::testing::make_model_text({}));
+      model::testing::write_file(scratch_path("e_plain.mod"), model::testing::make_model_text({}));
   const std::string bad =
-      model::testing::write_file(temp_path("e_bad.mod"), "PHMM x ORDM 0 MINC 3\n");
-  const std::string absent = temp_path("e_absent.mod");
+      model::testing::write_file(scratch_path("e_bad.mod"), "PHMM x ORDM 0 MINC 3\n");
+  const std::string absent = scratch_path("e_absent.mod");
   std::filesystem::remove(absent);
-  const std::string no_dir = temp_path("no_such_dir/out.mod");
+  const std::string no_dir = scratch_path("no_such_dir/out.mod");
   struct Case {
     std::string args;
     std::string err;
@@ -119,10 +120,10 @@ TEST_F(Orfmodel, UsageAndErrors) {
       {"check " + absent, "orfmodel: file not found: " + absent + "\n"},
       {"check " + bad,
        "error, missing START codons in model\norfmodel: " + bad + " is not a valid model file\n"},
-      {"decode " + plain + " " + temp_path("x.mod"),
+      {"decode " + plain + " " + scratch_path("x.mod"),
        "orfmodel: " + plain +
            " is not an encoded model file (it must begin with PHMM in encoded form)\n"},
-      {"encode " + absent + " " + temp_path("x.mod"), "orfmodel: file not found: " + absent + "\n"},
+      {"encode " + absent + " " + scratch_path("x.mod"), "orfmodel: file not found: " + absent + "\n"},
       {"encode " + plain + " " + no_dir, "orfmodel: cannot write " + no_dir + "\n"},
   };
   for (const Case& c : cases) {
@@ -133,8 +134,8 @@ TEST_F(Orfmodel, UsageAndErrors) {
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
   }
   // Encoding an already encoded file is refused too.
-  ASSERT_EQ(run("encode " + plain + " " + temp_path("e_enc.mod")).status, 0);
-  const ToolRun twice = run("encode " + temp_path("e_enc.mod") + " " + temp_path("e_enc2.mod"));
+  ASSERT_EQ(run("encode " + plain + " " + scratch_path("e_enc.mod")).status, 0);
+  const ToolRun twice = run("encode " + scratch_path("e_enc.mod") + " " + scratch_path("e_enc2.mod"));
   EXPECT_EQ(twice.status, 1);
   EXPECT_NE(twice.err.find("is not a plain model file"), std::string::npos);
 }

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "base/format.h"
+#include "common/scratch_path.h"
 #include "model_text_fixture.h"
 
 namespace model {
 namespace {
+
+using orfwise_testing::scratch_path;
 
 using Table = std::map<std::string, std::string>;
 
@@ -81,7 +84,7 @@ TEST(ParamFile, GetBlockByNameAndNumber) {
 }
 
 TEST(ParamFile, FileErrors) {
-  const std::string absent = testing::test_path("absent.txt");
+  const std::string absent = scratch_path("absent.txt");
   std::filesystem::remove(absent);
   PARAMFILE p;
   ::testing::internal::CaptureStderr();
@@ -91,10 +94,10 @@ TEST(ParamFile, FileErrors) {
             "error: file name is missing\nerror: file <" + absent + "> is not found\n");
 
   // An empty file is not an error: it has no blocks.
-  const std::string empty = testing::write_file(testing::test_path("empty.txt"), "");
+  const std::string empty = testing::write_file(scratch_path("empty.txt"), "");
   EXPECT_TRUE(p.load_file(empty));
   EXPECT_TRUE(p.table().empty());
-  const std::string good = testing::write_file(testing::test_path("good.txt"), "__X 1\r\n");
+  const std::string good = testing::write_file(scratch_path("good.txt"), "__X 1\r\n");
   EXPECT_TRUE(p.load_file(good));
   EXPECT_EQ(p.table(), (Table{{"__X", "1"}}));
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/scratch_path.h"
 #include "decoder/gene_list.h"
 #include "e2e/run_binary.h"
 #include "model/score_vectors.h"
@@ -93,10 +92,6 @@ inline std::string read_text(const std::string& path) { return e2e::read_file(pa
 
 inline void write_text(const std::string& path, const std::string& text) {
   e2e::write_file(path, text);
-}
-
-inline std::string temp_path(const std::string& leaf) {
-  return orfwise_testing::scratch_path(leaf);
 }
 
 constexpr const char* kFixedDate = "Wed Jun  9 07:05:03 1993\n";

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "base/fatal_exit.h"
+#include "common/scratch_path.h"
 #include "fixtures.h"
 
 namespace {
 
 using report_test::kFixedDate;
+using orfwise_testing::scratch_path;
 using report_test::read_text;
-using report_test::temp_path;
 using report_test::write_text;
 
 model::MLOAD named_model(const char* name) {
@@ -25,7 +26,7 @@ report::ReportOptions options_for(char format, int model_type = 1) {
   report::ReportOptions o;
   o.sequence_file = "genome.fna";
   o.model_file = "bsub.mod";
-  o.output_file = temp_path("out");
+  o.output_file = scratch_path("out");
   o.output_format = format;
   o.model_type = model_type;
   return o;
@@ -143,8 +144,8 @@ TEST(ModelLine, RefusedOutsideMetagenomeMode) {
 
 TEST(Files, ExistingFilesAreEmptiedAndHeaderIsFollowedByAnEmptyLine) {
   report::ReportOptions o = options_for('3');
-  o.aa_out_file = temp_path("emptied.faa");
-  o.nt_out_file = temp_path("emptied.fna");
+  o.aa_out_file = scratch_path("emptied.faa");
+  o.nt_out_file = scratch_path("emptied.fna");
   for (const std::string* name : {&o.output_file, &o.aa_out_file, &o.nt_out_file}) {
     write_text(*name, "old contents\n");
   }
@@ -165,7 +166,7 @@ TEST(Files, ExistingFilesAreEmptiedAndHeaderIsFollowedByAnEmptyLine) {
 
 TEST(Files, FlushWithoutOpenAppends) {
   report::ReportOptions o = options_for('L');
-  o.aa_out_file = temp_path("append.faa");
+  o.aa_out_file = scratch_path("append.faa");
   write_text(o.aa_out_file, "kept\n");
   const model::MLOAD m;
   report::Output out(o, m);
@@ -178,7 +179,7 @@ TEST(Files, FlushWithoutOpenAppends) {
 }
 
 TEST(Files, UnwritablePathsFailWithTheOpenMessage) {
-  const std::string bad = temp_path("no_such_dir/x");
+  const std::string bad = scratch_path("no_such_dir/x");
   for (auto field : {&report::ReportOptions::output_file, &report::ReportOptions::aa_out_file,
                      &report::ReportOptions::nt_out_file}) {
     report::ReportOptions o = options_for('L');

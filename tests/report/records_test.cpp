@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/scratch_path.h"
 #include "fixtures.h"
 #include "report/output.h"
 
@@ -14,9 +15,9 @@ namespace {
 using report_test::gene;
 using report_test::kFixedDate;
 using report_test::make_record;
+using orfwise_testing::scratch_path;
 using report_test::read_text;
 using report_test::Record;
-using report_test::temp_path;
 
 // 1..9 ATG AAA TAR ('+', R resolved into the stop), 13..21 TCA GCC CAT
 // ('-': ATG GGC TGA read from its own start), 22..30 GGG AAA CCC.
@@ -72,7 +73,7 @@ report::ReportOptions options_for(char format) {
   report::ReportOptions o;
   o.sequence_file = "genome.fna";
   o.model_file = "test.mod";
-  o.output_file = temp_path(std::string("records.") + format);
+  o.output_file = scratch_path(std::string("records.") + format);
   o.output_format = format;
   return o;
 }
@@ -176,7 +177,7 @@ TEST(Trailers, RecordWithoutGenes) {
   for (const Case& c : cases) {
     report::ReportOptions o = options_for(c.format);
     o.print_aa = o.print_nt = o.best_per_sequence = true;
-    o.aa_out_file = temp_path("unused.faa");
+    o.aa_out_file = scratch_path("unused.faa");
     Writer w(o);
     decoder::GeneList none;
     const Written out = w.write(make_record(">empty one", kLetters), none);
@@ -245,7 +246,7 @@ TEST(BestPerSequence, FirstOfEqualScoresIsKeptAndNumbered) {
   for (const Case& c : cases) {
     report::ReportOptions o = options_for(c.format);
     o.best_per_sequence = true;
-    o.aa_out_file = temp_path("best.faa");
+    o.aa_out_file = scratch_path("best.faa");
     Writer w(o);
     const Record record = make_record(">seq1", kLetters);
     decoder::GeneList genes = list();
@@ -339,8 +340,8 @@ TEST(SequenceFiles, FastaRecordsIndependentOfTheReportFormat) {
   const std::string protein = "M" + std::string(59, 'A');
   for (char format : {'L', 'G', '3'}) {
     report::ReportOptions o = options_for(format);
-    o.aa_out_file = temp_path("genes.faa");
-    o.nt_out_file = temp_path("genes.fna");
+    o.aa_out_file = scratch_path("genes.faa");
+    o.nt_out_file = scratch_path("genes.fna");
     Writer w(o);
     decoder::GeneList genes;
     genes.append(gene(1, 1, 183, '+'));
@@ -386,7 +387,7 @@ TEST(Translation, InternalStopsAreReportedAndKept) {
   for (const Case& c : cases) {
     report::ReportOptions o = options_for('L');
     o.genetic_code = c.genetic_code;
-    o.aa_out_file = temp_path("stops.faa");
+    o.aa_out_file = scratch_path("stops.faa");
     Writer w(o);
     decoder::GeneList genes;
     genes.append(gene(1, 1, 18, '+'));
@@ -403,7 +404,7 @@ TEST(Gff3Validator, GeneratedReportsAreValid) {
   if (!have_gt()) GTEST_SKIP() << "gt (genometools) not on PATH";
   for (bool best : {false, true}) {
     report::ReportOptions o = options_for('3');
-    o.output_file = temp_path(best ? "valid_best.gff3" : "valid.gff3");
+    o.output_file = scratch_path(best ? "valid_best.gff3" : "valid.gff3");
     o.model_type = 2;
     o.best_per_sequence = best;
     o.print_aa = true;

@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "common/letter_codes.h"
 #include "sequence/nucleotide.h"
 
 namespace {
 
-std::vector<uint8_t> encode(const std::string& letters) {
-  static constexpr sequence::LetterTable table = sequence::make_letter_table();
-  std::vector<uint8_t> codes;
-  for (const char c : letters) codes.push_back(table[static_cast<unsigned char>(c)]);
-  return codes;
-}
+using orfwise_testing::encode;
 
 int codon(const char* c) {
   const std::vector<uint8_t> x = encode(c);
