@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "first_record.h"
+#include "peak_rss.h"
 #include "decoder/best_path.h"
 #include "decoder/motif.h"
 #include "decoder/state_map.h"
@@ -26,18 +27,6 @@
 #include "sequence/markov_image.h"
 
 namespace {
-
-long peak_kib() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kib = -1;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
-  }
-  std::fclose(f);
-  return kib;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -72,7 +61,7 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> codes_as_read = codes;
   std::printf("%s: %d nt, model %s (order %d)%s\n", fasta.c_str(), length, model_file.c_str(), model.ORDM,
               rbs ? ", RBS motif" : "");
-  const long base_kib = peak_kib();
+  const long base_kib = peak_rss_kib();
   const auto start = std::chrono::steady_clock::now();
 
   auto t0 = std::chrono::steady_clock::now();
@@ -111,7 +100,7 @@ int main(int argc, char** argv) {
   best.buildGeneList(codes_as_read.data(), counter);
   const double t_best = seconds_since(t0);
   const double total = seconds_since(start);
-  const long peak = peak_kib();
+  const long peak = peak_rss_kib();
 
   std::printf("map entries %d (%.3f per nt), genes %d\n", map.count(), map.count() / static_cast<double>(length),
               counter);

@@ -2,7 +2,6 @@
 // read with gap rewriting on. Prints MB/s and the peak resident set size.
 //
 // Usage: fasta_bench [directory for the generated files, default /tmp]
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,17 +10,12 @@
 #include <random>
 #include <string>
 
+#include "peak_rss.h"
 #include "sequence/sequence.h"
 
 namespace {
 
 constexpr uint32_t kSeed = 20240601;
-
-long peak_rss_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;  // KiB on Linux
-}
 
 // Writes `records` records of `letters` letters each, 60 letters a line,
 // with an N run of 100 in every record longer than 1000 letters.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "first_record.h"
+#include "peak_rss.h"
 #include "decoder/motif.h"
 #include "decoder/state_map.h"
 #include "model/model.h"
@@ -20,17 +21,6 @@
 #include "sequence/markov_image.h"
 
 namespace {
-
-long peak_kib() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return -1;
-  char line[256];
-  long kib = -1;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
-  std::fclose(f);
-  return kib;
-}
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -76,7 +66,7 @@ int main(int argc, char** argv) {
   std::printf("length %d\n", length);
   if (length == 0) return 1;
   std::vector<uint8_t> codes_as_read = codes;
-  const long base_kib = peak_kib();
+  const long base_kib = peak_rss_kib();
 
   model::MLOAD model;
   model.RBSS = 6;
@@ -117,7 +107,7 @@ int main(int argc, char** argv) {
   t0 = std::chrono::steady_clock::now();
   if (!motif.scoreStarts(map.entries, image, nullptr)) return 1;
   const double t_score = seconds_since(t0);
-  const long peak = peak_kib();
+  const long peak = peak_rss_kib();
 
   const double n = length;
   std::printf("marks %d (%.3f per nt), map entries %d (%.3f per nt)\n", marks.marked_count(),
