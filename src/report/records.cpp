@@ -37,6 +37,20 @@ void append_gff_line(std::string& out, std::string_view seqid, const char* type,
                       attributes.c_str());
 }
 
+// A FASTA entry: the header line, the sequence lines and an empty line.
+void append_fasta_entry(std::string& out, const std::string& header, std::string_view letters) {
+  out += header;
+  append_sequence_lines(out, letters);
+  out += "\n\n";
+}
+
+// A sequence inside a GFF report: "##<tag> N", lines prefixed "##", "##end-<tag>".
+void append_gff_sequence(std::string& out, const char* tag, int number, std::string_view letters) {
+  base::append_format(out, "##%s %d\n", tag, number);
+  append_sequence_lines(out, letters, "##");
+  base::append_format(out, "\n##end-%s\n", tag);
+}
+
 }  // namespace
 
 void Output::appendSequenceHeader(const SequenceView& record) {
@@ -191,19 +205,11 @@ bool Output::appendSequences(const SequenceView& record, const decoder::GeneList
           ">gene_%d|Orfwise|%d_aa|%c|%d|%d\t%.*s\n", gene.number, text_length(protein), gene.strand,
           gene.leftEnd, gene.rightEnd, defline_length, record.defline.data());
       if (report_proteins && format == 'L') {
-        report_ += header;
-        append_sequence_lines(report_, protein);
-        report_ += "\n\n";
+        append_fasta_entry(report_, header, protein);
       } else if (report_proteins) {
-        base::append_format(report_, "##Protein %d\n", gene.number);
-        append_sequence_lines(report_, protein, "##");
-        report_ += "\n##end-Protein\n";
+        append_gff_sequence(report_, "Protein", gene.number, protein);
       }
-      if (protein_file) {
-        protein_ += header;
-        append_sequence_lines(protein_, protein);
-        protein_ += "\n\n";
-      }
+      if (protein_file) append_fasta_entry(protein_, header, protein);
     }
   }
 
@@ -219,19 +225,11 @@ bool Output::appendSequences(const SequenceView& record, const decoder::GeneList
           ">gene_%d|Orfwise|%d_nt|%c|%d|%d\t%.*s\n", gene.number, gene.rightEnd - gene.leftEnd + 1,
           gene.strand, gene.leftEnd, gene.rightEnd, defline_length, record.defline.data());
       if (report_nucleotides && format == 'L') {
-        report_ += header;
-        append_sequence_lines(report_, letters_);
-        report_ += "\n\n";
+        append_fasta_entry(report_, header, letters_);
       } else if (report_nucleotides) {
-        base::append_format(report_, "##DNA %d\n", gene.number);
-        append_sequence_lines(report_, letters_, "##");
-        report_ += "\n##end-DNA\n";
+        append_gff_sequence(report_, "DNA", gene.number, letters_);
       }
-      if (nucleotide_file) {
-        nucleotide_ += header;
-        append_sequence_lines(nucleotide_, letters_);
-        nucleotide_ += "\n\n";
-      }
+      if (nucleotide_file) append_fasta_entry(nucleotide_, header, letters_);
     }
   }
   return true;
